@@ -1,0 +1,61 @@
+# Kribbelnest: set up, build, play and test. Every target installs what it misses first.
+
+BUILD       ?= build
+JOBS        ?= $(shell nproc)
+FUZZ_SECONDS ?= 300
+
+BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libfltk1.3-dev
+TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
+                  x11-utils xfonts-base python3
+BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
+FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
+
+.PHONY: play test bench fuzz test-asan test-tsan build format clean
+
+play:
+	@scripts/need-packages.sh $(BUILD_PACKAGES)
+	@cmake -S . -B $(BUILD) -DKRIBBELNEST_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target kribbelnest
+	cd $(BUILD) && ./kribbelnest
+
+build:
+	@scripts/need-packages.sh $(TEST_PACKAGES)
+	cmake -S . -B $(BUILD) -DKRIBBELNEST_TESTS=ON
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The unit tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan:
+	@scripts/need-packages.sh $(TEST_PACKAGES)
+	cmake -S . -B build-asan -DKRIBBELNEST_SANITIZE=address,undefined -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE window
+
+# The program and the window tests under ThreadSanitizer.
+test-tsan:
+	@scripts/need-packages.sh $(TEST_PACKAGES)
+	cmake -S . -B build-tsan -DKRIBBELNEST_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
+	    ctest --output-on-failure -j $(JOBS) -L window
+
+bench:
+	@scripts/need-packages.sh $(BENCH_PACKAGES)
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKRIBBELNEST_BENCH=ON -DKRIBBELNEST_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+fuzz:
+	@scripts/need-packages.sh $(FUZZ_PACKAGES)
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DKRIBBELNEST_FUZZ=ON -DKRIBBELNEST_TESTS=OFF \
+	    -DKRIBBELNEST_WINDOW=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-asan build-tsan build-bench build-fuzz

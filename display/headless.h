@@ -1,0 +1,37 @@
+// Control of the headless backend for tests: the whole game runs in memory with no window,
+// a virtual clock, scripted input, recorded message boxes, and EndProgram thrown as an exception.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Thrown by EndProgram on the headless backend instead of ending the process.
+struct HeadlessExit {
+    int32_t status;
+};
+
+// Every message box text shown since the last HeadlessReset, in order.
+std::vector<std::string>& HeadlessMessages();
+// Called with the text of each message box while it is "open".
+void HeadlessOnMessage(std::function<void(std::string_view)> handler);
+// Called at every window pass the game waits for (once per main-loop pass).
+void HeadlessOnWindowPass(std::function<void()> handler);
+// Sets the pointer and buttons as the window thread would record them.
+void HeadlessSetPointer(int32_t x, int32_t y, int32_t buttons, bool windowActive = true,
+                        bool pointerInside = true);
+// Sets one key state by PC set-1 scancode.
+void HeadlessSetKey(int32_t scancode, bool down);
+// The virtual clock in seconds; SleepMs and window passes advance it.
+double HeadlessClock();
+void HeadlessSetClock(double seconds);
+// The executable path that PlatformExecutablePath reports.
+void HeadlessSetExecutablePath(std::string path);
+// Total milliseconds slept through SleepMs since the last reset.
+int64_t HeadlessSleptMs();
+// The last icon set on the window (empty when none).
+const std::vector<uint32_t>& HeadlessWindowIcon();
+// Closes any surface and clears messages, handlers, input, icon and clock.
+void HeadlessReset();

@@ -1,0 +1,34 @@
+// The platform interface: everything the display services need from the machine.
+// The real backend implements it with SDL2 and FLTK, the headless backend in memory for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Creates the window for the open surface (ActiveSurface()) and starts the window thread.
+// The thread's passes copy changed rows and keep the input state under surfaceLock.
+// Returns false with a reason when no window can be made.
+bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error);
+// Stops and joins the window thread and removes the window.
+void PlatformCloseWindow();
+// Sets the caption of the open window. Called without surfaceLock held.
+void PlatformSetWindowTitle(const char* title);
+// Native handle of the open window, 0 without one.
+uintptr_t PlatformWindowHandle();
+// Sets the window's small icon from width x height pixels 0xAARRGGBB.
+void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height);
+// Waits until the window thread has finished its next pass, at most maxMs.
+void PlatformWaitForWindowPass(int32_t maxMs);
+// Shows the modal message box; the text is Windows-1252 with CR LF line breaks.
+void PlatformShowMessage(const char* caption, std::string_view text);
+// Suspends the calling thread.
+void PlatformSleepMs(int32_t milliseconds);
+// Seconds of a monotonic clock with a fixed origin.
+double PlatformClockSeconds();
+// Full path of the running executable ("" when unknown).
+std::string PlatformExecutablePath();
+// A tone for the bell character.
+void PlatformBeep(int32_t hertz, int32_t milliseconds);
+// Ends the process with the status, running the end-of-program handlers.
+[[noreturn]] void PlatformExit(int32_t status);

@@ -1,0 +1,162 @@
+// The surface of the run: opening and closing it with its window, the title,
+// the window handle and icon, and the marking of changed rows.
+#include "display/surface.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "display/platform.h"
+
+SurfaceLock surfaceLock;
+
+namespace {
+thread_local int lockDepth = 0;
+}
+
+void SurfaceLock::lock() {
+    mutex_.lock();
+    ++lockDepth;
+}
+
+void SurfaceLock::unlock() {
+    --lockDepth;
+    mutex_.unlock();
+}
+
+bool SurfaceLock::try_lock() {
+    if (!mutex_.try_lock()) return false;
+    ++lockDepth;
+    return true;
+}
+
+int SurfaceLock::ReleaseAll() {
+    int count = lockDepth;
+    for (int i = 0; i < count; ++i) unlock();
+    return count;
+}
+
+void SurfaceLock::Reacquire(int count) {
+    for (int i = 0; i < count; ++i) lock();
+}
+
+namespace {
+
+std::unique_ptr<DisplaySurface> openSurface;
+std::string windowError;
+char pendingTitle[128] = {};
+bool titleGiven = false;
+bool closeRegistered = false;
+
+// The caption before SetWindowTitle: the executable's file name without its
+// directory and without the part from its last '.' on.
+std::string ExecutableCaption() {
+    std::string path = PlatformExecutablePath();
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos) name.resize(dot);
+    return name;
+}
+
+void CopyTitle(char* target, const char* title) {
+    std::strncpy(target, title, 127);
+    target[127] = '\0';
+}
+
+}  // namespace
+
+DisplaySurface* ActiveSurface() { return openSurface.get(); }
+
+void MarkRowsChanged(int32_t firstRow, int32_t lastRow) {
+    DisplaySurface* surface = openSurface.get();
+    if (!surface) return;
+    if (firstRow > lastRow) std::swap(firstRow, lastRow);
+    firstRow = std::max(firstRow, 0);
+    lastRow = std::min(lastRow, surface->height - 1);
+    if (firstRow > lastRow) return;
+    std::memset(surface->changedRows.data() + firstRow, 1, static_cast<size_t>(lastRow - firstRow + 1));
+}
+
+ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t pageCount,
+                      int32_t flags, int32_t refreshRate) {
+    (void)pageCount;
+    (void)flags;
+    (void)refreshRate;
+    static const int32_t kDepths[] = {1, 2, 4, 8, 15, 16, 24, 32};
+    if (width <= 0 || height <= 0 || std::find(std::begin(kDepths), std::end(kDepths), depth) == std::end(kDepths))
+        return IllegalCall;
+    if (depth == 24) depth = 32;
+    if (depth == 15) depth = 16;
+
+    CloseScreen();
+
+    auto surface = std::make_unique<DisplaySurface>();
+    surface->width = width;
+    surface->height = height;
+    // Only 32-bit pixels are kept; every colour is stored as a whole Colour.
+    surface->bytesPerPixel = 4;
+    surface->pitch = width * 4;
+    surface->pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+    surface->changedRows.assign(static_cast<size_t>(height), 1);
+    surface->viewWidth = width;
+    surface->viewHeight = height;
+    surface->textColumns = width / 8;
+    surface->textRows = height / 8;
+    surface->textTop = 0;
+    surface->textBottom = surface->textRows - 1;
+    CopyTitle(surface->title, titleGiven ? pendingTitle : ExecutableCaption().c_str());
+
+    std::string title = surface->title;
+    {
+        SurfaceGuard hold(surfaceLock);
+        openSurface = std::move(surface);
+    }
+    if (!PlatformOpenWindow(width, height, title.c_str(), windowError)) {
+        SurfaceGuard hold(surfaceLock);
+        openSurface.reset();
+        return IllegalCall;
+    }
+    windowError.clear();
+    if (!closeRegistered) {
+        closeRegistered = true;
+        std::atexit(CloseScreen);
+    }
+    return Ok;
+}
+
+const char* LastWindowError() { return windowError.c_str(); }
+
+void CloseScreen() {
+    if (!openSurface) return;
+    PlatformCloseWindow();
+    SurfaceGuard hold(surfaceLock);
+    openSurface.reset();
+}
+
+void SetWindowTitle(const char* title) {
+    CopyTitle(pendingTitle, title ? title : "");
+    titleGiven = true;
+    {
+        SurfaceGuard hold(surfaceLock);
+        if (!openSurface) return;
+        CopyTitle(openSurface->title, pendingTitle);
+    }
+    // The caption changes through the window thread, which takes surfaceLock in its
+    // passes: a game thread holding the lock lets go of it around the call.
+    int held = surfaceLock.ReleaseAll();
+    PlatformSetWindowTitle(pendingTitle);
+    surfaceLock.Reacquire(held);
+}
+
+WindowHandle GetWindowHandle() {
+    SurfaceGuard hold(surfaceLock);
+    return openSurface ? PlatformWindowHandle() : 0;
+}
+
+void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height) {
+    if (window == 0 || !pixels || width <= 0 || height <= 0) return;
+    PlatformSetWindowIcon(pixels, width, height);
+}

@@ -1,0 +1,96 @@
+// The one 32-bit drawing surface of the run, the lock that guards it, and the
+// window operations the game calls. No toolkit header is ever included here.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// 0xTTRRGGBB: blue in bits 0-7, green 8-15, red 16-23, a top byte in 24-31.
+// Stored and read back unchanged; small numbers such as 7 are colours themselves.
+using Colour = uint32_t;
+
+// Result of the display and file services.
+enum ResultCode : int32_t { Ok = 0, IllegalCall = 1, FileNotFound = 2, FileIoError = 3 };
+
+// Native handle of the game window; 0 when no window is open.
+using WindowHandle = uintptr_t;
+
+struct DisplaySurface {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bytesPerPixel = 0;
+    int32_t pitch = 0;                  // bytes from one row to the next: width * bytesPerPixel
+    std::vector<uint32_t> pixels;       // width * height Colours, top row first
+    std::vector<uint8_t> changedRows;   // 1 when the row changed since the window last copied it
+
+    int32_t viewLeft = 0;
+    int32_t viewTop = 0;
+    int32_t viewWidth = 0;
+    int32_t viewHeight = 0;
+    int32_t screenCoordinateMode = 0;
+
+    Colour foreground = 0xFFFFFFFF;
+    Colour background = 0xFF000000;
+
+    // Text grid and cursor (0-based), text area rows (0-based, inclusive).
+    int32_t textColumns = 0;
+    int32_t textRows = 0;
+    int32_t textTop = 0;
+    int32_t textBottom = 0;
+    int32_t cursorColumn = 0;
+    int32_t cursorRow = 0;
+    int32_t scrollPending = 0;
+
+    char title[128] = {};
+
+    // Input state, written by the window thread and read by the game thread.
+    int32_t windowActive = 0;
+    int32_t pointerInside = 0;
+    int32_t pointerX = 0;
+    int32_t pointerY = 0;
+    int32_t buttonMask = 0;
+    int32_t wheelCount = 0;
+    int32_t pointerClipped = 0;
+    uint8_t keyStates[128] = {};
+};
+
+// A recursive lock that knows how deep the calling thread holds it.
+class SurfaceLock {
+public:
+    void lock();
+    void unlock();
+    bool try_lock();
+    // Releases every level the calling thread holds and returns how many that were.
+    int ReleaseAll();
+    // Takes the lock again count times after ReleaseAll.
+    void Reacquire(int count);
+
+private:
+    std::recursive_mutex mutex_;
+};
+
+// Serialises the game thread's drawing and input queries with the window
+// thread's passes. Recursive: an operation that calls another only nests.
+extern SurfaceLock surfaceLock;
+using SurfaceGuard = std::lock_guard<SurfaceLock>;
+
+// The open surface, or nullptr when none is open. Use under surfaceLock.
+DisplaySurface* ActiveSurface();
+
+// Marks surface rows first..last (clamped to the surface) as changed. Caller holds surfaceLock.
+void MarkRowsChanged(int32_t firstRow, int32_t lastRow);
+
+// Opens the window with a surface of width x height at the given depth.
+ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t pageCount = 0,
+                      int32_t flags = 0, int32_t refreshRate = 0);
+// Why the last OpenScreen could not create a window ("" when it could).
+const char* LastWindowError();
+// Stops the window thread, removes the window and frees the surface.
+void CloseScreen();
+// Sets the caption (first 127 characters); kept for a window opened later.
+void SetWindowTitle(const char* title);
+// Native handle of the window while a surface is open, otherwise 0.
+WindowHandle GetWindowHandle();
+// Gives the window its small icon: width x height pixels 0xAARRGGBB, top row first.
+void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height);
