@@ -62,8 +62,9 @@ std::string ExecutableCaption() {
 }
 
 void CopyTitle(char* target, const char* title) {
-    std::strncpy(target, title, 127);
-    target[127] = '\0';
+    size_t length = std::min<size_t>(std::strlen(title), 127);
+    std::memmove(target, title, length);
+    target[length] = '\0';
 }
 
 }  // namespace
