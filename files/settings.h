@@ -1,0 +1,30 @@
+// The settings file and the small text-input layer it is read through:
+// numbered file slots, an end test, a field reader and the integer conversions.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "display/surface.h"
+
+// True when the file can be opened for reading.
+bool FileIsReadable(const char* name);
+// The lowest free file number, 1 to 255; 0 when all are in use.
+int32_t FindFreeFileNumber();
+// Opens the file for text input under the number.
+ResultCode OpenForInput(const char* name, int32_t number);
+// True when no byte of the file's data is left to read (or the number is not open).
+bool AtEndOfFile(int32_t number);
+// Makes the number the current input file.
+ResultCode BeginInput(int32_t number);
+// Reads the next field of the current input file and converts it into target.
+ResultCode ReadIntegerField(int32_t* target);
+// Converts a field's text to an integer (decimal, &H, &O, &B forms).
+int32_t FieldToInteger(std::string_view field);
+// Closes the number.
+ResultCode CloseFile(int32_t number);
+// Closes every number still open; registered to run when the program ends.
+void CloseAllFileNumbers();
+// Reads records of three integers into the three settings for as long as data is left.
+void LoadSettings(const char* name, int32_t* computerMode, int32_t* targetScore, int32_t* maxSaves);
