@@ -7,10 +7,11 @@ FUZZ_SECONDS ?= 300
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libfltk1.3-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
                   x11-utils xfonts-base python3
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
-.PHONY: play test bench fuzz test-asan test-tsan build format clean
+.PHONY: play test bench fuzz test-asan test-tsan build package memcheck format clean
 
 play:
 	@scripts/need-packages.sh $(BUILD_PACKAGES)
@@ -40,6 +41,13 @@ test-tsan:
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 	    ctest --output-on-failure -j $(JOBS) -L window
+
+# The Debian package kribbelnest_<version>_amd64.deb in build-package/.
+package:
+	@scripts/need-packages.sh $(PACKAGE_PACKAGES)
+	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DKRIBBELNEST_TESTS=OFF
+	cmake --build build-package -j $(JOBS)
+	cd build-package && cpack -G DEB
 
 bench:
 	@scripts/need-packages.sh $(BENCH_PACKAGES)
