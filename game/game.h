@@ -1,0 +1,33 @@
+// The game's procedures: start-up, the main loop, the die roll, the computer's turn,
+// turn end and game end. They take no arguments and work on the one GameState.
+#pragma once
+
+#include <cstdint>
+
+#include "game/state.h"
+
+// Whose die a picture shows.
+enum class DieSide { Human, Computer };
+
+// Seeds the dice, sets the start-up values, reads the settings, shows the introduction,
+// opens the window with the icon (width x height pixels 0xAARRGGBB, may be nullptr) and draws the board.
+void StartUp(const uint32_t* iconPixels, int32_t iconWidth, int32_t iconHeight);
+// Runs main-loop passes until the program ends.
+[[noreturn]] void RunMainLoop();
+// One pass: mouse sample, roll or bank, bank limit, computer's turn, Escape; then waits for the window.
+void MainLoopPass();
+// Plays one die throw for the side whose turn it is and redraws the turn panel.
+void RollDie();
+// Places the side's picture for a value from 1 to 6 (drawing the picture variant for 2, 3 and 6).
+void ShowDie(DieSide side, int32_t value);
+// A random whole number from 1 to n: floor(NextRandom() * n + 1).
+int32_t RandomUpTo(int32_t n);
+// Plays the computer's whole turn.
+void PlayComputerTurn();
+// Banks the finished turn's sum for the side that has just played, with its message and the win test.
+void EndTurn();
+// Shows the final message and ends the program.
+[[noreturn]] void EndGame();
+// The board's operations on the game's colours and totals.
+void DrawPanel(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void DrawBoard();

@@ -1,0 +1,61 @@
+// The main loop: each pass samples the mouse, turns a left click on the roll or
+// bank area into a roll or a bank, runs the computer's turn and watches Escape.
+#include "display/input.h"
+#include "display/system.h"
+#include "display/text.h"
+#include "game/game.h"
+
+namespace {
+
+constexpr int32_t kEscapeScancode = 1;
+constexpr int32_t kLeftButtonAlone = 1;
+constexpr int32_t kNoButton = 0;
+
+struct HitArea {
+    int32_t left, right, top, bottom;  // inclusive
+};
+constexpr HitArea kRollArea{13, 100, 4, 72};
+constexpr HitArea kBankArea{126, 231, 6, 47};
+
+bool Inside(const HitArea& area, int32_t x, int32_t y);
+
+}  // namespace
+
+void RunMainLoop() {
+    for (;;) MainLoopPass();
+}
+
+void MainLoopPass() {
+    ReadMouse(&game.mouseX, &game.mouseY, nullptr, &game.mouseButtons, nullptr);
+    SetColour(0xFFFFFF, 0, kBackgroundNotGiven);
+
+    if (game.humanTurn && game.inputEnabled) {
+        if (game.mouseButtons == kLeftButtonAlone) {
+            if (Inside(kRollArea, game.mouseX, game.mouseY) && game.rollArmed) RollDie();
+            // The bank needs no arming: every pass that sees the button there banks.
+            if (Inside(kBankArea, game.mouseX, game.mouseY)) {
+                game.humanTurn = 0;
+                game.computerTurn = 1;
+                ++game.saveCount;
+                EndTurn();
+            }
+        } else if (game.mouseButtons == kNoButton) {
+            game.rollArmed = 1;
+        }
+    }
+    if (game.saveCount > game.maxSaves) EndGame();
+    if (game.computerTurn) PlayComputerTurn();
+    if (IsKeyDown(kEscapeScancode)) EndProgram(0);
+
+    // The input state changes only in the window thread's passes: waiting for the
+    // next one misses nothing and keeps the processor free while nobody clicks.
+    WaitForWindowPass();
+}
+
+namespace {
+
+bool Inside(const HitArea& area, int32_t x, int32_t y) {
+    return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
+}
+
+}  // namespace
