@@ -20,8 +20,8 @@ constexpr Colour MaskColour = 0xFFFF00FF;
 ImageBuffer* CreateImage(int32_t width, int32_t height, std::optional<Colour> fillColour = std::nullopt,
                          int32_t depth = 0);
 // The same with the 32-byte extended header and rows padded to 16 bytes.
-ImageBuffer* CreateExtendedImage(int32_t width, int32_t height, std::optional<Colour> fillColour = std::nullopt,
-                                 int32_t depth = 0);
+ImageBuffer* CreateExtendedImage(int32_t width, int32_t height,
+                                 std::optional<Colour> fillColour = std::nullopt, int32_t depth = 0);
 // Frees a buffer made by CreateImage; nullptr is ignored.
 void DestroyImage(ImageBuffer* image);
 // Copies the whole image opaquely onto the surface with its top-left pixel at (x, y).
