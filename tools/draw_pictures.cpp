@@ -1,0 +1,782 @@
+// Draws the game's pictures as BMP files: the 530 x 450 board background "Logo3.wurfl" and the
+// eighteen 34 x 34 die faces of both sides; with --icon it draws the 32 x 32 window icon instead.
+//
+// Usage: draw_pictures OUTPUT_DIRECTORY
+//        draw_pictures --icon ICON.bmp
+//
+// Everything is drawn by code on a floating-point canvas with soft (anti-aliased) edges and then
+// written as plain bottom-up BMP files: 24 bits for the pictures, 32 bits with alpha for the icon.
+// Texts use the game's own 8 x 8 font (code page 437), scaled up for titles and labels.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "display/font.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+
+// ---------------------------------------------------------------------------------------------
+// Colours and the canvas
+
+struct Rgb {
+    float r, g, b;  // 0 to 1
+};
+
+constexpr Rgb Hex(uint32_t rgb) {
+    return {((rgb >> 16) & 0xFF) / 255.0f, ((rgb >> 8) & 0xFF) / 255.0f, (rgb & 0xFF) / 255.0f};
+}
+
+Rgb Mix(Rgb a, Rgb b, float t) {
+    t = std::clamp(t, 0.0f, 1.0f);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Rgb Times(Rgb a, float f) { return {a.r * f, a.g * f, a.b * f}; }
+
+float Smoothstep(float e0, float e1, float x) {
+    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
+    return t * t * (3 - 2 * t);
+}
+
+// Pixels with straight (not premultiplied) alpha; painting composites "over".
+class Image {
+public:
+    Image(int width, int height, Rgb fill, float alpha = 1.0f)
+        : width_(width), height_(height), pixels_(static_cast<size_t>(width) * height, {fill, alpha}) {}
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    Rgb Colour(int x, int y) const { return At(x, y).colour; }
+    float Alpha(int x, int y) const { return At(x, y).alpha; }
+
+    void Set(int x, int y, Rgb colour) { At(x, y) = {colour, 1.0f}; }
+
+    // Lays colour with the given coverage over the pixel.
+    void Blend(int x, int y, Rgb colour, float coverage) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_ || coverage <= 0) return;
+        coverage = std::min(coverage, 1.0f);
+        Pixel& p = At(x, y);
+        float alpha = coverage + p.alpha * (1 - coverage);
+        if (alpha <= 0) return;
+        float keep = p.alpha * (1 - coverage) / alpha;
+        float add = coverage / alpha;
+        p.colour = {colour.r * add + p.colour.r * keep, colour.g * add + p.colour.g * keep,
+                    colour.b * add + p.colour.b * keep};
+        p.alpha = alpha;
+    }
+
+    // The part of this picture at (left, top) of the given size.
+    Image Crop(int left, int top, int width, int height) const {
+        Image part(width, height, {0, 0, 0});
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) part.At(x, y) = At(left + x, top + y);
+        return part;
+    }
+
+private:
+    struct Pixel {
+        Rgb colour;
+        float alpha;
+    };
+    Pixel& At(int x, int y) { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+    const Pixel& At(int x, int y) const { return pixels_[static_cast<size_t>(y) * width_ + x]; }
+
+    int width_, height_;
+    std::vector<Pixel> pixels_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Coverage masks: shapes with soft edges, combined and blurred before they are painted
+
+// Signed distance from (px, py) to a rounded rectangle with the edges x0..x1, y0..y1 turned by
+// angle (radians) around its centre; negative inside.
+float RoundRectDistance(float px, float py, float x0, float y0, float x1, float y1, float radius,
+                        float angle) {
+    float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    float dx = px - cx, dy = py - cy;
+    if (angle != 0) {
+        float c = std::cos(angle), s = std::sin(angle);
+        float rx = dx * c + dy * s, ry = -dx * s + dy * c;
+        dx = rx;
+        dy = ry;
+    }
+    float qx = std::fabs(dx) - ((x1 - x0) / 2 - radius);
+    float qy = std::fabs(dy) - ((y1 - y0) / 2 - radius);
+    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+float CoverageFromDistance(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+
+class Mask {
+public:
+    Mask(int width, int height) : width_(width), height_(height), v_(static_cast<size_t>(width) * height) {}
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    float At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
+        return v_[static_cast<size_t>(y) * width_ + x];
+    }
+
+    Mask& RoundRect(float x0, float y0, float x1, float y1, float radius, float angle = 0) {
+        float reach = std::hypot(x1 - x0, y1 - y0) / 2 + 1;
+        float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+        ForBox(cx - reach, cy - reach, cx + reach, cy + reach, [&](float px, float py) {
+            return CoverageFromDistance(RoundRectDistance(px, py, x0, y0, x1, y1, radius, angle));
+        });
+        return *this;
+    }
+
+    Mask& Circle(float cx, float cy, float radius) {
+        ForBox(cx - radius - 1, cy - radius - 1, cx + radius + 1, cy + radius + 1, [&](float px, float py) {
+            return CoverageFromDistance(std::hypot(px - cx, py - cy) - radius);
+        });
+        return *this;
+    }
+
+    // Text in the 8 x 8 font, each font pixel scaleX x scaleY; bold doubles every stroke one
+    // pixel to the right.
+    Mask& Text(int x, int y, std::string_view text, int scaleX, int scaleY, bool bold) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint8_t* glyph = kFont8x8[static_cast<uint8_t>(text[i])];
+            int left = x + static_cast<int>(i) * 8 * scaleX;
+            for (int row = 0; row < 8; ++row)
+                for (int col = 0; col < 8; ++col) {
+                    if (!(glyph[row] & (1u << col))) continue;
+                    for (int sy = 0; sy < scaleY; ++sy)
+                        for (int sx = 0; sx < scaleX + (bold ? 1 : 0); ++sx)
+                            Put(left + col * scaleX + sx, y + row * scaleY + sy, 1.0f);
+                }
+        }
+        return *this;
+    }
+
+    Mask Shifted(int dx, int dy) const {
+        Mask out(width_, height_);
+        for (int y = 0; y < height_; ++y)
+            for (int x = 0; x < width_; ++x) out.v_[Index(x, y)] = At(x - dx, y - dy);
+        return out;
+    }
+
+    // Keeps only what other does not cover.
+    Mask& Cut(const Mask& other) {
+        for (size_t i = 0; i < v_.size(); ++i) v_[i] *= 1 - other.v_[i];
+        return *this;
+    }
+
+    // Keeps only what other covers as well.
+    Mask& Within(const Mask& other) {
+        for (size_t i = 0; i < v_.size(); ++i) v_[i] *= other.v_[i];
+        return *this;
+    }
+
+    Mask& Invert() {
+        for (float& v : v_) v = 1 - v;
+        return *this;
+    }
+
+    // Three box blurs of the given radius, close to a Gaussian; what lies outside counts as 0.
+    Mask& Blur(int radius) {
+        if (radius < 1) return *this;
+        std::vector<float> line;
+        for (int pass = 0; pass < 3; ++pass) {
+            BlurLines(radius, width_, height_, 1, width_, line);
+            BlurLines(radius, height_, width_, width_, 1, line);
+        }
+        return *this;
+    }
+
+private:
+    size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+
+    void Put(int x, int y, float value) {
+        if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+        float& v = v_[Index(x, y)];
+        v = std::max(v, value);
+    }
+
+    template <typename F>
+    void ForBox(float x0, float y0, float x1, float y1, F coverage) {
+        int left = std::max(0, static_cast<int>(std::floor(x0)));
+        int top = std::max(0, static_cast<int>(std::floor(y0)));
+        int right = std::min(width_ - 1, static_cast<int>(std::ceil(x1)));
+        int bottom = std::min(height_ - 1, static_cast<int>(std::ceil(y1)));
+        for (int y = top; y <= bottom; ++y)
+            for (int x = left; x <= right; ++x) Put(x, y, coverage(x + 0.5f, y + 0.5f));
+    }
+
+    // Blurs count lines of length values each; step is the distance between neighbours in a
+    // line, stride the distance between lines.
+    void BlurLines(int radius, int length, int count, int step, int stride, std::vector<float>& line) {
+        line.resize(length);
+        float scale = 1.0f / (2 * radius + 1);
+        for (int l = 0; l < count; ++l) {
+            float* base = v_.data() + static_cast<size_t>(l) * stride;
+            for (int i = 0; i < length; ++i) line[i] = base[static_cast<size_t>(i) * step];
+            float sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                if (i >= 0 && i < length) sum += line[i];
+            for (int i = 0; i < length; ++i) {
+                base[static_cast<size_t>(i) * step] = sum * scale;
+                int out = i - radius, in = i + radius + 1;
+                if (out >= 0) sum -= line[out];
+                if (in < length) sum += line[in];
+            }
+        }
+    }
+
+    int width_, height_;
+    std::vector<float> v_;
+};
+
+// Paints colour(x, y) over every pixel the mask covers, with the given opacity.
+template <typename ColourAt>
+void Paint(Image& image, const Mask& mask, ColourAt colour, float opacity = 1.0f) {
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x) {
+            float m = mask.At(x, y) * opacity;
+            if (m > 0.0005f) image.Blend(x, y, colour(x + 0.5f, y + 0.5f), m);
+        }
+}
+
+void Paint(Image& image, const Mask& mask, Rgb colour, float opacity = 1.0f) {
+    Paint(
+        image, mask, [colour](float, float) { return colour; }, opacity);
+}
+
+// A soft shadow of the mask, moved by (dx, dy).
+void Shadow(Image& image, const Mask& mask, int dx, int dy, int blur, float opacity) {
+    Mask shadow = mask.Shifted(dx, dy);
+    shadow.Blur(blur);
+    Paint(image, shadow, Rgb{0, 0, 0}, opacity);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts: the game's 8 x 8 font is code page 437, the sources are UTF-8
+
+std::string ToCodePage437(std::string_view utf8) {
+    static const std::array<std::pair<std::string_view, char>, 7> kLetters = {{{"ä", '\x84'},
+                                                                               {"ö", '\x94'},
+                                                                               {"ü", '\x81'},
+                                                                               {"Ä", '\x8E'},
+                                                                               {"Ö", '\x99'},
+                                                                               {"Ü", '\x9A'},
+                                                                               {"ß", '\xE1'}}};
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        bool found = false;
+        for (const auto& [letter, code] : kLetters)
+            if (utf8.substr(i, letter.size()) == letter) {
+                out += code;
+                i += letter.size();
+                found = true;
+                break;
+            }
+        if (!found) out += utf8[i++];
+    }
+    return out;
+}
+
+struct TextStyle {
+    int scaleX = 1;
+    int scaleY = 1;
+    bool bold = false;
+};
+
+int TextWidth(std::string_view text, TextStyle style) {
+    return static_cast<int>(ToCodePage437(text).size()) * 8 * style.scaleX + (style.bold ? 1 : 0);
+}
+
+int TextHeight(TextStyle style) { return 8 * style.scaleY; }
+
+Mask TextMask(const Image& image, int x, int y, std::string_view text, TextStyle style) {
+    Mask mask(image.Width(), image.Height());
+    mask.Text(x, y, ToCodePage437(text), style.scaleX, style.scaleY, style.bold);
+    return mask;
+}
+
+// Text with a soft dark shadow below and to the right, for light text on felt and wood.
+void ShadowedText(Image& image, int x, int y, std::string_view text, TextStyle style, Rgb colour,
+                  float shadowOpacity = 0.7f) {
+    Mask mask = TextMask(image, x, y, text, style);
+    Shadow(image, mask, 1, 1, 1, shadowOpacity);
+    Paint(image, mask, colour);
+}
+
+// Text that looks pressed into the surface: a light edge below, the text itself darker.
+void EngravedText(Image& image, int x, int y, std::string_view text, TextStyle style, Rgb colour, Rgb light,
+                  float lightOpacity) {
+    Mask mask = TextMask(image, x, y, text, style);
+    Paint(image, mask.Shifted(0, 1), light, lightOpacity);
+    Paint(image, mask, colour);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces: wood and felt
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+float Random01(int x, int y, uint32_t seed) { return (Hash(x, y, seed) & 0xFFFFFF) / 16777216.0f; }
+
+// Smooth value noise from 0 to 1.
+float Noise(float x, float y, uint32_t seed) {
+    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    float fx = x - ix, fy = y - iy;
+    float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    float top = Random01(ix, iy, seed) + (Random01(ix + 1, iy, seed) - Random01(ix, iy, seed)) * sx;
+    float bottom =
+        Random01(ix, iy + 1, seed) + (Random01(ix + 1, iy + 1, seed) - Random01(ix, iy + 1, seed)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// Walnut boards with the grain running across; darker is a factor for inlays and recesses.
+Rgb Wood(float x, float y, float darker = 1.0f) {
+    float warp = Noise(x / 140, y / 22, 11) * 7 + Noise(x / 40, y / 9, 12) * 1.5f;
+    float rings = 0.5f + 0.5f * std::sin(y * 0.45f + warp * 2.2f);
+    float streaks = Noise(x / 36, y * 0.9f, 13);
+    float pores = Random01(static_cast<int>(x), static_cast<int>(y), 14);
+    float t = 0.25f * rings + 0.45f * streaks + 0.08f * pores;
+    Rgb colour = Mix(Hex(0x4A2A16), Hex(0x8A5A33), t);
+    return Times(colour, darker);
+}
+
+// Green baize, lighter under an imagined lamp over the middle of the table.
+Rgb Felt(float x, float y) {
+    float dx = (x - 265) / 330, dy = (y - 250) / 260;
+    float light = 1.12f - 0.42f * (dx * dx + dy * dy);
+    float fibre = (Random01(static_cast<int>(x), static_cast<int>(y), 21) - 0.5f) * 0.05f +
+                  (Noise(x / 6, y / 6, 22) - 0.5f) * 0.05f;
+    return Times(Hex(0x1F6B3F), light + fibre);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dice
+
+struct DieLook {
+    Rgb bodyLight;  // top left of the face
+    Rgb bodyDark;   // bottom right of the face
+    Rgb outline;
+    Rgb pip;
+    Rgb pipShade;  // the pip's upper inner edge, where it is cut into the die
+};
+
+const DieLook kHumanDie = {Hex(0xFFFBEE), Hex(0xD9CFB4), Hex(0x3A2A1A), Hex(0x1E1A18), Hex(0x000000)};
+const DieLook kComputerDie = {Hex(0xE2423A), Hex(0x961A16), Hex(0x3A0A08), Hex(0xFFFFFF), Hex(0xC9B8B0)};
+
+// Pip positions of a face in steps of the pip distance from the centre, for the upright face;
+// a quarter turn swaps the axes.
+std::vector<std::pair<int, int>> Pips(int value, bool quarterTurn) {
+    std::vector<std::pair<int, int>> pips;
+    switch (value) {
+        case 1:
+            pips = {{0, 0}};
+            break;
+        case 2:
+            pips = {{1, -1}, {-1, 1}};
+            break;
+        case 3:
+            pips = {{1, -1}, {0, 0}, {-1, 1}};
+            break;
+        case 4:
+            pips = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+            break;
+        case 5:
+            pips = {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}};
+            break;
+        case 6:
+            pips = {{-1, -1}, {-1, 0}, {-1, 1}, {1, -1}, {1, 0}, {1, 1}};
+            break;
+        default:
+            break;
+    }
+    if (quarterTurn)
+        for (auto& [px, py] : pips) {
+            int turned = -py;  // a quarter turn clockwise: (x, y) becomes (-y, x)
+            py = px;
+            px = turned;
+        }
+    return pips;
+}
+
+// A die of the given size centred on (cx, cy), turned by angle, showing value.
+void DrawDie(Image& image, float cx, float cy, float size, float angle, const DieLook& look, int value,
+             bool quarterTurn, bool withShadow) {
+    float half = size / 2;
+    float radius = size * 0.2f;
+    Mask body(image.Width(), image.Height());
+    body.RoundRect(cx - half, cy - half, cx + half, cy + half, radius, angle);
+    if (withShadow) Shadow(image, body, 1, 2, 1, 0.55f);
+
+    float c = std::cos(angle), s = std::sin(angle);
+    auto faceShade = [&](float x, float y) {
+        float t = ((x - cx) + (y - cy)) / (size * 1.4f) + 0.5f;
+        return Mix(look.bodyLight, look.bodyDark, t);
+    };
+    Paint(image, body, faceShade);
+
+    // A bright rim along the upper left and a dark one along the lower right round the edges off.
+    Mask inner(image.Width(), image.Height());
+    inner.RoundRect(cx - half + 1.2f, cy - half + 1.2f, cx + half - 1.2f, cy + half - 1.2f, radius - 1,
+                    angle);
+    Mask rim = body;
+    rim.Cut(inner);
+    Mask upper = rim;
+    upper.Within(body.Shifted(1, 1));
+    Mask lower = rim;
+    lower.Within(body.Shifted(-1, -1));
+    Paint(image, upper, Rgb{1, 1, 1}, 0.45f);
+    Paint(image, lower, Rgb{0, 0, 0}, 0.25f);
+
+    // Dark outline just inside the edge.
+    Mask outline = body;
+    Mask inside(image.Width(), image.Height());
+    inside.RoundRect(cx - half + 0.9f, cy - half + 0.9f, cx + half - 0.9f, cy + half - 0.9f, radius - 0.9f,
+                     angle);
+    outline.Cut(inside);
+    Paint(image, outline, look.outline, 0.9f);
+
+    float step = size * 0.27f;
+    float pipRadius = size * 0.095f;
+    for (auto [px, py] : Pips(value, quarterTurn)) {
+        float x = cx + (px * step) * c - (py * step) * s;
+        float y = cy + (px * step) * s + (py * step) * c;
+        Mask pip(image.Width(), image.Height());
+        pip.Circle(x, y, pipRadius);
+        Paint(image, pip, look.pip);
+        // The hollow catches a little shade along its upper edge.
+        Mask shade = pip;
+        Mask lit(image.Width(), image.Height());
+        lit.Circle(x + 0.6f, y + 0.8f, pipRadius * 0.95f);
+        shade.Cut(lit);
+        Paint(image, shade, look.pipShade, 0.6f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board background
+
+constexpr int kBoardWidth = 530;
+constexpr int kBoardHeight = 450;
+
+struct Box {
+    float x0, y0, x1, y1;  // pixel edges: x0 is the first column, x1 one past the last
+};
+
+// The click areas and the places the game draws on, from the game's layout.
+constexpr Box kRollButton = {13, 4, 101, 73};
+constexpr Box kBankButton = {126, 6, 232, 48};
+constexpr Box kTurnPanel = {266, 2, 526, 22};
+constexpr Box kScorePanel = {322, 395, 526, 430};
+constexpr int kDieX = 423;
+constexpr int kHumanDieY = 196;
+constexpr int kComputerDieY = 240;
+constexpr int kDieSize = 34;
+
+constexpr Box kFelt = {8, 82, 522, 442};
+constexpr Box kDiceTray = {268, 178, 480, 292};
+constexpr Box kRulesCard = {22, 166, 252, 360};
+
+const Rgb kGold = Hex(0xF2C85B);
+const Rgb kCream = Hex(0xF4EBD0);
+const Rgb kInk = Hex(0x3B2616);
+
+Mask BoxMask(const Image& image, Box box, float radius) {
+    Mask mask(image.Width(), image.Height());
+    mask.RoundRect(box.x0, box.y0, box.x1, box.y1, radius);
+    return mask;
+}
+
+// A recess: the inside is painted by fill, the upper and left inner edges lie in shadow.
+template <typename ColourAt>
+void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth) {
+    Mask area = BoxMask(image, box, radius);
+    Paint(image, area, fill);
+    Mask shade = area;
+    shade.Invert();
+    shade = shade.Shifted(2, 3);
+    shade.Blur(3);
+    shade.Within(area);
+    Paint(image, shade, Rgb{0, 0, 0}, depth);
+    // A thin light line along the lower edge, where the surface turns towards the light.
+    Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1);
+    lip.Cut(area);
+    lip.Within(area.Shifted(1, 1));
+    Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
+}
+
+// A raised button with a cream face, a soft shadow and a bevelled edge.
+Mask DrawButtonBody(Image& image, Box box) {
+    float radius = 8;
+    Mask body = BoxMask(image, box, radius);
+    Shadow(image, body, 2, 3, 2, 0.6f);
+    auto face = [&](float, float y) {
+        float t = (y - box.y0) / (box.y1 - box.y0);
+        return Mix(Hex(0xFFF6DC), Hex(0xD8BE86), t);
+    };
+    Paint(image, body, face);
+    Mask inner = BoxMask(image, {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2}, radius - 2);
+    Mask rim = body;
+    rim.Cut(inner);
+    Mask upper = rim;
+    upper.Within(body.Shifted(2, 2));
+    Mask lower = rim;
+    lower.Within(body.Shifted(-2, -2));
+    Paint(image, upper, Rgb{1, 1, 1}, 0.8f);
+    Paint(image, lower, Hex(0x7A5A2A), 0.55f);
+    Mask outline = body;
+    outline.Cut(BoxMask(image, {box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1}, radius - 1));
+    Paint(image, outline, Hex(0x2A1A0C));
+    return body;
+}
+
+void DrawButtonLabel(Image& image, Box box, float centreY, std::string_view label) {
+    TextStyle style{1, 2, false};
+    int x = static_cast<int>(std::lround((box.x0 + box.x1) / 2 - TextWidth(label, style) / 2.0f));
+    int y = static_cast<int>(std::lround(centreY - TextHeight(style) / 2.0f));
+    EngravedText(image, x, y, label, style, kInk, Rgb{1, 1, 1}, 0.7f);
+}
+
+void DrawRollButton(Image& image) {
+    DrawButtonBody(image, kRollButton);
+    // Two dice tumbling above the label.
+    DrawDie(image, 45, 27, 21, -0.32f, kHumanDie, 5, false, true);
+    DrawDie(image, 70, 29, 19, 0.28f, kComputerDie, 3, false, true);
+    DrawButtonLabel(image, kRollButton, 57, "Würfeln");
+}
+
+void DrawBankButton(Image& image) {
+    DrawButtonBody(image, kBankButton);
+    // A small stack of gold coins left of the label.
+    float cx = kBankButton.x0 + 17, base = 36;
+    for (int i = 0; i < 3; ++i) {
+        float y = base - i * 4.0f;
+        Mask coin(image.Width(), image.Height());
+        coin.RoundRect(cx - 8, y - 3.5f, cx + 8, y + 3.5f, 3.5f);
+        Paint(image, coin, Hex(0x6A4A10));
+        Mask face(image.Width(), image.Height());
+        face.RoundRect(cx - 7, y - 2.5f, cx + 7, y + 2.5f, 2.5f);
+        Paint(image, face,
+              [&](float, float py) { return Mix(Hex(0xFFE27A), Hex(0xC8901E), (py - y + 2.5f) / 5); });
+    }
+    Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
+    DrawButtonLabel(image, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
+}
+
+// The slot a black panel sits in: a dark bevelled mount a few pixels larger than the panel.
+void DrawPanelMount(Image& image, Box panel) {
+    Box mount = {panel.x0 - 4, panel.y0 - 4, panel.x1 + 4, panel.y1 + 4};
+    Mask plate = BoxMask(image, mount, 5);
+    Shadow(image, plate, 1, 2, 2, 0.5f);
+    Paint(image, plate, [](float x, float y) { return Wood(x + 37, y + 91, 0.55f); });
+    Mask edge = plate;
+    edge.Cut(BoxMask(image, {mount.x0 + 1, mount.y0 + 1, mount.x1 - 1, mount.y1 - 1}, 4));
+    Paint(image, edge, Hex(0xC9A15A), 0.8f);
+}
+
+void DrawDieSlot(Image& image, int top) {
+    Box slot = {kDieX - 3.0f, top - 3.0f, kDieX + kDieSize + 3.0f, top + kDieSize + 3.0f};
+    DrawRecess(
+        image, slot, 8, [](float x, float y) { return Times(Felt(x, y), 0.78f); }, 0.6f);
+}
+
+void DrawSideLabel(Image& image, int dieTop, std::string_view label, Rgb colour) {
+    TextStyle style{2, 2, false};
+    int x = kDieX - 14 - TextWidth(label, style);
+    int y = dieTop + kDieSize / 2 - TextHeight(style) / 2;
+    ShadowedText(image, x, y, label, style, colour);
+}
+
+Image DrawBoardBackground() {
+    Image board(kBoardWidth, kBoardHeight, {0, 0, 0});
+    // The wooden table frame and the control bar at the top.
+    for (int y = 0; y < kBoardHeight; ++y)
+        for (int x = 0; x < kBoardWidth; ++x) board.Set(x, y, Wood(x + 0.5f, y + 0.5f));
+
+    // The felt sits a little below the wood.
+    DrawRecess(board, kFelt, 12, Felt, 0.75f);
+    // A thin gold inlay line around the felt.
+    Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
+    inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
+    Paint(board, inlay, kGold, 0.35f);
+
+    DrawRollButton(board);
+    DrawBankButton(board);
+    DrawPanelMount(board, kTurnPanel);
+    DrawPanelMount(board, kScorePanel);
+
+    // Under the turn panel: how to play in one line each.
+    EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
+    EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
+    EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C), Rgb{0, 0, 0}, 0.6f);
+
+    // The title and the goal.
+    TextStyle title{3, 3, true};
+    int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
+    Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
+    Shadow(board, titleMask, 2, 3, 2, 0.75f);
+    Paint(board, titleMask, [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
+    std::string_view goal = "Wer zuerst 100 Punkte sichert, gewinnt!";
+    TextStyle goalStyle{1, 1, true};
+    ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
+                 goal, goalStyle, kCream);
+
+    // The rules card.
+    Mask card = BoxMask(board, kRulesCard, 6);
+    Shadow(board, card, 3, 4, 3, 0.55f);
+    Paint(board, card, [](float x, float y) {
+        float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
+        float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
+        return Times(Hex(0xF3E6C4), 1.0f + grain - age);
+    });
+    const std::array<std::string_view, 11> rules = {
+        "So wird gespielt",
+        "",
+        "Würfeln: die Augen zählen",
+        "zur Rundensumme.",
+        "Eine 1: die Rundensumme",
+        "ist verloren, der",
+        "Computer ist dran.",
+        "Sichern: die Rundensumme",
+        "kommt aufs Punktekonto.",
+        "Sichern geht nicht",
+        "beliebig oft!",
+    };
+    int lineY = static_cast<int>(kRulesCard.y0) + 14;
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (i == 0) {
+            TextStyle heading{1, 2, true};
+            int x = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2) - TextWidth(rules[0], heading) / 2;
+            EngravedText(board, x, lineY, rules[0], heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+            lineY += 22;
+            continue;
+        }
+        if (rules[i].empty()) continue;
+        bool startsRule = i == 2 || i == 4 || i == 7 || i == 9;
+        if (startsRule && i != 2) lineY += 8;
+        EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, rules[i], {1, 1, false}, kInk,
+                     Rgb{1, 1, 1}, 0.5f);
+        lineY += 12;
+    }
+
+    // The dice tray with the two die places and their labels.
+    DrawRecess(
+        board, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
+    DrawDieSlot(board, kHumanDieY);
+    DrawDieSlot(board, kComputerDieY);
+    DrawSideLabel(board, kHumanDieY, "Mensch", kCream);
+    DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0));
+
+    // A caption for the score panel.
+    ShadowedText(board, static_cast<int>(kScorePanel.x0) + 2, static_cast<int>(kScorePanel.y0) - 20,
+                 "Punktestand", {1, 1, true}, kCream);
+    return board;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing BMP files
+
+void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+// A bottom-up BMP with a 40-byte information header, 24 bits per pixel or 32 with alpha.
+bool WriteBmp(const std::string& path, const Image& image, int bitsPerPixel) {
+    int bytesPerPixel = bitsPerPixel / 8;
+    uint32_t rowBytes = (static_cast<uint32_t>(image.Width()) * bytesPerPixel + 3) & ~3u;
+    uint32_t pixelBytes = rowBytes * image.Height();
+    std::vector<uint8_t> out;
+    out.push_back('B');
+    out.push_back('M');
+    PutLittleEndian(out, 14 + 40 + pixelBytes, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 14 + 40, 4);
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, static_cast<uint32_t>(image.Width()), 4);
+    PutLittleEndian(out, static_cast<uint32_t>(image.Height()), 4);
+    PutLittleEndian(out, 1, 2);
+    PutLittleEndian(out, static_cast<uint32_t>(bitsPerPixel), 2);
+    PutLittleEndian(out, 0, 4);  // no compression
+    PutLittleEndian(out, pixelBytes, 4);
+    PutLittleEndian(out, 2835, 4);  // 72 dots per inch
+    PutLittleEndian(out, 2835, 4);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, 0, 4);
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        size_t rowStart = out.size();
+        for (int x = 0; x < image.Width(); ++x) {
+            Rgb c = image.Colour(x, y);
+            out.push_back(Channel(c.b));
+            out.push_back(Channel(c.g));
+            out.push_back(Channel(c.r));
+            if (bytesPerPixel == 4) out.push_back(Channel(image.Alpha(x, y)));
+        }
+        out.resize(rowStart + rowBytes, 0);
+    }
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.close();
+    if (!file) {
+        std::cerr << "draw_pictures: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+bool WritePictures(const std::string& directory) {
+    Image board = DrawBoardBackground();
+    bool ok = WriteBmp(directory + "/Logo3.wurfl", board, 24);
+    // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
+    struct Side {
+        const char* prefix;
+        int top;
+        const DieLook* look;
+    };
+    for (const Side& side : {Side{"M", kHumanDieY, &kHumanDie}, Side{"C", kComputerDieY, &kComputerDie}}) {
+        for (int value = 1; value <= 6; ++value) {
+            for (bool turned : {false, true}) {
+                if (turned && value != 2 && value != 3 && value != 6) continue;
+                Image die = board.Crop(kDieX, side.top, kDieSize, kDieSize);
+                DrawDie(die, 16.5f, 16.0f, 31, 0, *side.look, value, turned, true);
+                std::string name =
+                    std::string(side.prefix) + std::to_string(value) + (turned ? "-1" : "") + ".wurfl";
+                ok = WriteBmp(directory + "/" + name, die, 24) && ok;
+            }
+        }
+    }
+    return ok;
+}
+
+// The window icon: a red die showing five on a transparent ground.
+bool WriteIcon(const std::string& path) {
+    Image icon(32, 32, {0, 0, 0}, 0.0f);
+    DrawDie(icon, 16, 16, 30, 0, kComputerDie, 5, false, false);
+    return WriteBmp(path, icon, 32);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
+    if (argc != 2) {
+        std::cerr << "usage: draw_pictures OUTPUT_DIRECTORY\n       draw_pictures --icon ICON.bmp\n";
+        return 2;
+    }
+    return WritePictures(argv[1]) ? 0 : 1;
+}
