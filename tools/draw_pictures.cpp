@@ -451,7 +451,7 @@ void DrawDie(Image& image, float cx, float cy, float size, float angle, const Di
     Paint(image, outline, look.outline, 0.9f);
 
     float step = size * 0.27f;
-    float pipRadius = size * 0.095f;
+    float pipRadius = size * (value == 1 ? 0.125f : 0.095f);
     for (auto [px, py] : Pips(value, quarterTurn)) {
         float x = cx + (px * step) * c - (py * step) * s;
         float y = cy + (px * step) * s + (py * step) * c;
@@ -643,35 +643,30 @@ Image DrawBoardBackground() {
         float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
         return Times(Hex(0xF3E6C4), 1.0f + grain - age);
     });
-    const std::array<std::string_view, 11> rules = {
-        "So wird gespielt",
-        "",
-        "Würfeln: die Augen zählen",
-        "zur Rundensumme.",
-        "Eine 1: die Rundensumme",
-        "ist verloren, der",
-        "Computer ist dran.",
-        "Sichern: die Rundensumme",
-        "kommt aufs Punktekonto.",
-        "Sichern geht nicht",
-        "beliebig oft!",
+    const std::array<std::string_view, 4> rules[] = {
+        {"Würfeln: die Augen zählen", "zur Rundensumme.", "", ""},
+        {"Eine 1: die Rundensumme", "ist verloren, der", "Computer ist dran.", ""},
+        {"Sichern: die Rundensumme", "kommt aufs Punktekonto.", "", ""},
+        {"Sichern darfst du nur", "begrenzt oft.", "", ""},
     };
-    int lineY = static_cast<int>(kRulesCard.y0) + 14;
-    for (size_t i = 0; i < rules.size(); ++i) {
-        if (i == 0) {
-            TextStyle heading{1, 2, true};
-            int x = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2) - TextWidth(rules[0], heading) / 2;
-            EngravedText(board, x, lineY, rules[0], heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
-            lineY += 22;
-            continue;
+    int centreX = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2);
+    TextStyle heading{1, 2, false};
+    int lineY = static_cast<int>(kRulesCard.y0) + 12;
+    EngravedText(board, centreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
+                 heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+    lineY += 24;
+    for (const auto& rule : rules) {
+        for (std::string_view line : rule) {
+            if (line.empty()) continue;
+            EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false}, kInk,
+                         Rgb{1, 1, 1}, 0.5f);
+            lineY += 11;
         }
-        if (rules[i].empty()) continue;
-        bool startsRule = i == 2 || i == 4 || i == 7 || i == 9;
-        if (startsRule && i != 2) lineY += 8;
-        EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, rules[i], {1, 1, false}, kInk,
-                     Rgb{1, 1, 1}, 0.5f);
-        lineY += 12;
+        lineY += 7;
     }
+    TextStyle wish{1, 1, true};
+    EngravedText(board, centreX - TextWidth("Viel Glück!", wish) / 2, static_cast<int>(kRulesCard.y1) - 20,
+                 "Viel Glück!", wish, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
 
     // The dice tray with the two die places and their labels.
     DrawRecess(
