@@ -14,7 +14,7 @@ void SeedRandom(double seed) {
     // Truncated toward zero to a signed 64-bit integer; only its low 32 bits are kept.
     // Values beyond the 64-bit range (and NaN) cannot be converted and seed 0.
     int64_t whole = 0;
-    if (std::isfinite(seed) && std::fabs(seed) < 9.2e18) whole = static_cast<int64_t>(seed);
+    if (seed >= -9223372036854775808.0 && seed < 9223372036854775808.0) whole = static_cast<int64_t>(seed);
     randomState = static_cast<uint32_t>(static_cast<uint64_t>(whole));
 }
 
