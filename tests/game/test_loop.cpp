@@ -1,0 +1,208 @@
+// Tests of the main loop: the roll and bank areas, arming by released buttons,
+// banks and the bank limit, and Escape.
+#include "display/system.h"
+#include "tests/game/game_test_support.h"
+
+using namespace game_test;
+
+namespace {
+
+struct HitCase {
+    int32_t x, y;
+    bool inside;
+};
+
+class RollAreaTest : public GameTest, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(RollAreaTest, LeftClickRollsOnlyInsideTheRollArea) {
+    StartGame();
+    ScriptDice({Die(4)});
+    const uint32_t before = RandomState();
+    Pass(GetParam().x, GetParam().y, 1);
+    if (GetParam().inside) {
+        EXPECT_EQ(game.turnSum, 4);
+        EXPECT_EQ(game.rollArmed, 0);
+        EXPECT_NE(RandomState(), before);
+    } else {
+        EXPECT_EQ(game.turnSum, 0);
+        EXPECT_EQ(game.rollArmed, 1);
+        EXPECT_EQ(RandomState(), before);
+    }
+    EXPECT_EQ(game.saveCount, 0);
+    EXPECT_TRUE(messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, RollAreaTest,
+                         ::testing::Values(HitCase{13, 4, true}, HitCase{100, 4, true}, HitCase{13, 72, true},
+                                           HitCase{100, 72, true}, HitCase{50, 30, true},
+                                           HitCase{12, 4, false}, HitCase{101, 4, false},
+                                           HitCase{13, 3, false}, HitCase{13, 73, false},
+                                           HitCase{100, 73, false}, HitCase{101, 72, false}));
+
+class BankAreaTest : public GameTest, public ::testing::WithParamInterface<HitCase> {};
+
+TEST_P(BankAreaTest, LeftClickBanksOnlyInsideTheBankArea) {
+    StartGame();
+    // Should the bank happen, the computer stops at once in its first pass.
+    ScriptDice({AnyDie(), Limit(1)});
+    Pass(GetParam().x, GetParam().y, 1);
+    if (GetParam().inside) {
+        EXPECT_EQ(game.saveCount, 1);
+        ASSERT_EQ(messages().size(), 2u);
+        EXPECT_EQ(messages()[0], "Sie haben in dieser Runde 0 Punkte erspielt!");
+    } else {
+        EXPECT_EQ(game.saveCount, 0);
+        EXPECT_TRUE(messages().empty());
+    }
+    EXPECT_EQ(game.humanTurn, 1);
+    EXPECT_EQ(game.computerTurn, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corners, BankAreaTest,
+                         ::testing::Values(HitCase{126, 6, true}, HitCase{231, 6, true},
+                                           HitCase{126, 47, true}, HitCase{231, 47, true},
+                                           HitCase{180, 20, true}, HitCase{125, 6, false},
+                                           HitCase{232, 6, false}, HitCase{126, 5, false},
+                                           HitCase{126, 48, false}, HitCase{231, 48, false},
+                                           HitCase{232, 47, false}));
+
+TEST_F(GameTest, HeldButtonRollsOnceUntilAPassSeesItReleased) {
+    StartGame();
+    ScriptDice({Die(4), Die(5)});
+    Pass(50, 30, 1);
+    EXPECT_EQ(game.turnSum, 4);
+    Pass(50, 30, 1);
+    Pass(60, 40, 1);
+    EXPECT_EQ(game.turnSum, 4);
+    EXPECT_EQ(game.rollArmed, 0);
+    Pass(300, 300, 0);  // released anywhere: armed again
+    EXPECT_EQ(game.rollArmed, 1);
+    Pass(50, 30, 1);
+    EXPECT_EQ(game.turnSum, 9);
+}
+
+TEST_F(GameTest, OtherButtonsNeitherRollBankNorArm) {
+    StartGame();
+    ScriptDice({Die(4)});
+    const uint32_t seeded = RandomState();
+    for (int32_t buttons : {3, 2, 4}) {
+        Pass(50, 30, buttons);
+        Pass(150, 20, buttons);
+    }
+    EXPECT_EQ(RandomState(), seeded);
+    EXPECT_EQ(game.saveCount, 0);
+    EXPECT_TRUE(messages().empty());
+
+    Pass(50, 30, 1);
+    EXPECT_EQ(game.turnSum, 4);
+    Pass(50, 30, 3);
+    EXPECT_EQ(game.rollArmed, 0);
+}
+
+TEST_F(GameTest, SampleWithoutPositionNeitherActsNorArms) {
+    StartGame();
+    ScriptDice({Die(4)});
+    Pass(50, 30, 1);
+    // Pointer outside the client area, and a window without the focus: ReadMouse gives -1.
+    HeadlessSetPointer(50, 30, 0, true, false);
+    MainLoopPass();
+    EXPECT_EQ(game.mouseButtons, -1);
+    EXPECT_EQ(game.mouseX, -1);
+    HeadlessSetPointer(50, 30, 0, false, true);
+    MainLoopPass();
+    EXPECT_EQ(game.rollArmed, 0);
+}
+
+TEST_F(GameTest, EachPassWithTheButtonInTheBankAreaBanks) {
+    StartGame();
+    for (int i = 0; i < 3; ++i) {
+        ScriptDice({AnyDie(), Limit(1)});
+        Pass(150, 20, 1);
+    }
+    EXPECT_EQ(game.saveCount, 3);
+    EXPECT_EQ(messages().size(), 6u);
+}
+
+TEST_F(GameTest, BankOfZeroIsReportedCountedAndRedrawsTheScorePanel) {
+    StartGame();
+    SetPixel(500, 420, 0x123456);  // inside the score panel, right of the texts
+    ScriptDice({AnyDie(), Limit(1)});
+    Pass(150, 20, 1);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0], "Sie haben in dieser Runde 0 Punkte erspielt!");
+    EXPECT_EQ(messages()[1], "Computer hat in dieser Runde 0 Punkte erspielt!");
+    EXPECT_EQ(game.saveCount, 1);
+    EXPECT_EQ(game.humanTotal, 0);
+    EXPECT_EQ(board_test::Pixel(500, 420), 0x000000u);
+    EXPECT_EQ(HumanScoreLine(), "Gesamtpunkte Mensch: 0  ");
+}
+
+TEST_F(GameTest, TheEleventhBankLosesAfterItsOwnResultMessage) {
+    StartGame();
+    for (int bank = 1; bank <= 10; ++bank) {
+        ScriptDice({AnyDie(), Limit(1)});
+        ASSERT_EQ(PassEnding(150, 20, 1), -1) << "bank " << bank;
+    }
+    EXPECT_EQ(messages().size(), 20u);
+    messages().clear();
+    ScriptDice({AnyDie(), Limit(1)});
+    const uint32_t seeded = RandomState();
+    EXPECT_EQ(PassEnding(150, 20, 1), 0);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0], "Sie haben in dieser Runde 0 Punkte erspielt!");
+    EXPECT_EQ(messages()[1],
+              Cp1252("Sie haben leider öfter als 10 mal die Punkte gesichert und somit verloren!"));
+    EXPECT_EQ(game.saveCount, 11);
+    EXPECT_EQ(RandomState(), seeded);  // the computer did not play
+}
+
+TEST_F(GameTest, WithOneBankAllowedTheSecondBankLosesAndTheMessageStillSays10) {
+    WriteSettings("0,100,1");
+    StartGame();
+    ScriptDice({AnyDie(), Limit(1)});
+    ASSERT_EQ(PassEnding(150, 20, 1), -1);
+    messages().clear();
+    EXPECT_EQ(PassEnding(150, 20, 1), 0);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[0], "Sie haben in dieser Runde 0 Punkte erspielt!");
+    EXPECT_EQ(messages()[1],
+              Cp1252("Sie haben leider öfter als 10 mal die Punkte gesichert und somit verloren!"));
+}
+
+TEST_F(GameTest, AWinningBankWinsEvenWhenItIsOneBankTooMany) {
+    WriteSettings("0,4,1");
+    StartGame();
+    ScriptDice({AnyDie(), Limit(1)});
+    ASSERT_EQ(PassEnding(150, 20, 1), -1);
+    messages().clear();
+    ScriptDice({Die(4)});
+    Pass(50, 30, 1);
+    EXPECT_EQ(PassEnding(150, 20, 1), 0);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[1], Cp1252("Herzlichen Glückwunsch sie haben gewonnen!"));
+}
+
+TEST_F(GameTest, EscapeEndsTheProgramAtTheEndOfThePassWithoutMessage) {
+    StartGame();
+    HeadlessSetKey(1, true);
+    EXPECT_EQ(PassEnding(300, 300, 0), 0);
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(GameTest, EscapeHeldDuringARollEndsAfterThatPassHasRolled) {
+    StartGame();
+    ScriptDice({Die(4)});
+    HeadlessSetKey(1, true);
+    EXPECT_EQ(PassEnding(50, 30, 1), 0);
+    EXPECT_EQ(game.turnSum, 4);
+}
+
+TEST_F(GameTest, EveryPassWaitsForOneWindowPass) {
+    StartGame();
+    int windowPasses = 0;
+    HeadlessOnWindowPass([&] { ++windowPasses; });
+    for (int i = 0; i < 5; ++i) Pass(300, 300, 0);
+    EXPECT_EQ(windowPasses, 5);
+}
+
+}  // namespace
