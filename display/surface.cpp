@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "display/platform.h"
@@ -89,6 +90,8 @@ ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t page
     static const int32_t kDepths[] = {1, 2, 4, 8, 15, 16, 24, 32};
     if (width <= 0 || height <= 0 || std::find(std::begin(kDepths), std::end(kDepths), depth) == std::end(kDepths))
         return IllegalCall;
+    // The row pitch is an int32 of bytes: wider surfaces cannot be described.
+    if (int64_t{width} * 4 > INT32_MAX) return IllegalCall;
     if (depth == 24) depth = 32;
     if (depth == 15) depth = 16;
 
@@ -100,8 +103,12 @@ ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t page
     // Only 32-bit pixels are kept; every colour is stored as a whole Colour.
     surface->bytesPerPixel = 4;
     surface->pitch = width * 4;
-    surface->pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
-    surface->changedRows.assign(static_cast<size_t>(height), 1);
+    try {
+        surface->pixels.assign(static_cast<size_t>(width) * height, 0xFF000000u);
+        surface->changedRows.assign(static_cast<size_t>(height), 1);
+    } catch (const std::bad_alloc&) {
+        return IllegalCall;  // a surface too large for the memory is not opened
+    }
     surface->viewWidth = width;
     surface->viewHeight = height;
     surface->textColumns = width / 8;
