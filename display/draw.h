@@ -14,7 +14,9 @@ void SetView(int32_t x1, int32_t y1, int32_t x2, int32_t y2, std::optional<Colou
              std::optional<Colour> frameColour, int32_t screenCoordinates);
 // Resets the view to the whole surface.
 void SetView();
-// Draws a line (or a box outline, or a filled box) with a 16-bit style pattern, bit 15 first.
+// Draws a line with a 16-bit style pattern, bit 15 at the first end point; Box draws the outline of
+// the rectangle between the two corners (each edge patterned from its own first corner), FilledBox
+// fills it whole. Everything is clipped to the view.
 void DrawLine(float x1, float y1, float x2, float y2, Colour colour, uint16_t style = 0xFFFF,
               LineKind kind = LineKind::Line);
 // Stores colour in one pixel inside the view.
