@@ -11,18 +11,16 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "display/font.h"
 
 namespace {
-
-constexpr float kPi = 3.14159265358979f;
 
 // ---------------------------------------------------------------------------------------------
 // Colours and the canvas
