@@ -281,6 +281,11 @@ bool AtEndOfFile(int32_t number) {
     return file.NothingLeft();
 }
 
+ResultCode HoldBackByte(int32_t number, uint8_t byte) {
+    if (!IsOpenNumber(number)) return IllegalCall;
+    return HoldBack(*fileSlots[number], byte);
+}
+
 ResultCode BeginInput(int32_t number) {
     if (!IsOpenNumber(number)) return IllegalCall;
     currentInputFile = number;

@@ -16,6 +16,9 @@ int32_t FindFreeFileNumber();
 ResultCode OpenForInput(const char* name, int32_t number);
 // True when no byte of the file's data is left to read (or the number is not open).
 bool AtEndOfFile(int32_t number);
+// Puts a byte back into the open number's input; it is read again before anything else, the byte
+// put back last first. At most 4 bytes wait at a time: one more gives FileIoError and is dropped.
+ResultCode HoldBackByte(int32_t number, uint8_t byte);
 // Makes the number the current input file.
 ResultCode BeginInput(int32_t number);
 // Reads the next field of the current input file and converts it into target.
