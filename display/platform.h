@@ -1,5 +1,6 @@
 // The platform interface: everything the display services need from the machine.
-// The real backend implements it with SDL2 and FLTK, the headless backend in memory for tests.
+// The real backend (platform_window*.cpp) implements it with the window and dialog toolkits,
+// the headless backend in memory for tests.
 #pragma once
 
 #include <cstdint>
