@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Measures the game on a private Xvfb: processor use while it waits for a click, peak resident
+# memory, the delay from the last introductory box to the whole board on the screen, and from a
+# click in the roll area to the new die on the screen.
+#
+# Usage: scripts/measure-game.sh [BUILD_DIRECTORY [RUNS]]   (defaults: build-game, 10)
+# Needs Xvfb, xdotool, g++ and the X11 client library (libX11, libXtst).
+#
+# How each figure is taken:
+#  - board and click delays: scripts/measure-game-probe.cpp drives the game with XTest and reads
+#    the window back from the X server with XGetImage in a tight loop. A delay runs from the
+#    moment the server has taken in the input event (XSync returned) to the first read that shows
+#    the new pixels: for the board, the first read from which the whole 530 x 450 window no longer
+#    changes; for the click, the first read in which the 34 x 34 die area at (423, 196) differs.
+#    One sample of each per run; every run is a fresh game in an empty directory.
+#  - processor use: in the first run, after the roll, the CPU time of all the game's threads
+#    (/proc/PID/task/*/schedstat, nanoseconds) over 10 s of waiting.
+#  - peak memory: VmHWM of the game in the first run, read while its first bank's message box is
+#    open (after the introduction, the board, a roll and the message box library have all run).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build-game}" && pwd)
+runs=${2:-10}
+game=$build/kribbelnest
+[[ -x $game ]] || { echo "measure-game: no game at $game; build it first" >&2; exit 1; }
+for tool in Xvfb xdotool g++; do
+    command -v "$tool" >/dev/null || { echo "measure-game: $tool is missing" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d)
+xvfb_pid=""
+game_pid=""
+cleanup() {
+    [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+g++ -O2 -std=c++20 "$root/scripts/measure-game-probe.cpp" -o "$scratch/probe" -lX11 -l:libXtst.so.6
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.05; done
+export DISPLAY=:$(cat "$scratch/display")
+
+# Sum of the run time of every thread of a process, in nanoseconds.
+cpu_ns() {
+    local total=0 t
+    for t in /proc/"$1"/task/*/schedstat; do total=$((total + $(cut -d' ' -f1 "$t"))); done
+    echo "$total"
+}
+
+# Median and maximum of numbers, one a line.
+summary() { sort -n | awk '{v[NR]=$1} END {if (NR==0) {print "none"; exit} m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "median %.1f ms, max %.1f ms over %d runs", m, v[NR], NR}'; }
+
+: >"$scratch/board" >"$scratch/click"
+for run in $(seq "$runs"); do
+    work=$scratch/run$run
+    mkdir "$work"
+    (cd "$work" && exec "$game") >"$work/out" 2>&1 &
+    game_pid=$!
+    "$scratch/probe" >"$work/probe" || { echo "run $run: probe failed"; cat "$work/probe"; }
+    awk '$1=="board_ms"{print $2}' "$work/probe" >>"$scratch/board"
+    awk '$1=="click_ms" && $2!="none"{print $2}' "$work/probe" >>"$scratch/click"
+
+    if [[ $run == 1 ]]; then
+        sleep 1.5  # the roll's pause, and the computer's turn should the roll have been a 1
+        start=$(cpu_ns "$game_pid")
+        sleep 10
+        end=$(cpu_ns "$game_pid")
+        cpu=$(awk -v d=$((end - start)) 'BEGIN {printf "%.2f", d / 1e9 / 10 * 100}')
+        # A bank: the message box appears and the game thread waits in it.
+        xdotool mousemove --window "$(xdotool search --class kribbelnest | head -1)" 180 25 mousedown 1
+        sleep 0.15
+        xdotool mouseup 1
+        sleep 1
+        hwm=$(awk '/VmHWM/ {print $2, $3}' /proc/"$game_pid"/status)
+    fi
+    kill "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+    game_pid=""
+done
+
+echo "Kribbelnest measurements ($runs runs, $(basename "$game") in $build)"
+echo "  processor use while waiting, 10 s:   ${cpu}% of one core (goal <= 1 %)"
+echo "  peak resident memory (VmHWM):         $hwm (goal <= 24 MB)"
+echo "  last introductory box -> whole board: $(summary <"$scratch/board") (goal <= 100 ms)"
+echo "  click in the roll area -> die shown:  $(summary <"$scratch/click") (goal <= 30 ms)"
