@@ -9,6 +9,7 @@ TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool
                   x11-utils xfonts-base python3
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
+MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 
 .PHONY: play test bench fuzz test-asan test-tsan build package memcheck format clean
@@ -41,6 +42,13 @@ test-tsan:
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" \
 	    ctest --output-on-failure -j $(JOBS) -L window
+
+# Whole games on the headless backend under Valgrind's memcheck: no invalid access, no
+# uninitialised value used, nothing definitely lost.
+memcheck: build
+	@scripts/need-packages.sh $(MEMCHECK_PACKAGES)
+	valgrind -q --error-exitcode=1 --leak-check=full --show-leak-kinds=definite \
+	    --errors-for-leak-kinds=definite --track-origins=yes $(BUILD)/tests/game/game_tests
 
 # The Debian package kribbelnest_<version>_amd64.deb in build-package/.
 package:
