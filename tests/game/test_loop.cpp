@@ -197,6 +197,18 @@ TEST_F(GameTest, EscapeHeldDuringARollEndsAfterThatPassHasRolled) {
     EXPECT_EQ(game.turnSum, 4);
 }
 
+TEST_F(GameTest, EscapePressedWhileABoxIsOpenEndsOnlyAfterTheComputersTurn) {
+    StartGame();
+    HeadlessOnMessage([](std::string_view text) {
+        if (text.substr(0, 3) == "Sie") HeadlessSetKey(1, true);
+    });
+    ScriptDice({Die(4), LimitAbove(1), AnyDie(), Limit(2)});
+    EXPECT_EQ(PassEnding(150, 20, 1), 0);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_EQ(messages()[1], "Computer hat in dieser Runde 8 Punkte erspielt!");
+    EXPECT_EQ(game.computerTotal, 8);
+}
+
 TEST_F(GameTest, EveryPassWaitsForOneWindowPass) {
     StartGame();
     int windowPasses = 0;
