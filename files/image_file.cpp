@@ -97,6 +97,8 @@ ResultCode LoadBlockFile(PictureFile& file, int tag, ImageBuffer* image) {
 
     uint64_t capacity = ReadImageLayout(image).totalBytes;
     uint64_t count = std::min<uint64_t>({length, capacity, file.Remaining()});
+    // The file ends right after the length: nothing to copy.
+    if (count == 0) return Ok;
     std::vector<uint8_t> data(static_cast<size_t>(count));
     if (!file.Read(data.data(), data.size())) return FileIoError;
 
