@@ -1,24 +1,531 @@
-// The real backend of the platform interface (being written).
+// The game window on SDL2: the window thread that owns it, copies the changed surface rows
+// onto its software framebuffer about every 10 ms, samples the keyboard and keeps the input
+// state. Depends on display/surface.h (the surface and surfaceLock) and SDL2; every SDL call
+// of the window happens on the window thread.
+#include "display/platform_window.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "display/platform.h"
+#include "display/surface.h"
 
-bool PlatformOpenWindow(int32_t, int32_t, const char*, std::string& error) {
-    error = "the window backend is not written yet";
-    return false;
+namespace {
+
+constexpr auto kPassPause = std::chrono::milliseconds(10);
+
+enum class Startup { Starting, Ready, Failed };
+
+// What the game thread and the window thread exchange besides the surface. Never destroyed,
+// so that the end-of-program handlers may still use it while statics go away.
+struct WindowLink {
+    std::mutex mutex;  // guards every field below
+    std::condition_variable changed;
+    std::thread thread;
+    bool running = false;  // a window thread with its window exists
+    bool stop = false;
+    Startup startup = Startup::Starting;
+    std::string error;
+    uint64_t passes = 0;  // window passes finished
+    uintptr_t handle = 0;
+    // Requests from the game thread, carried out at the window thread's next pass.
+    uint64_t requestsSent = 0;
+    uint64_t requestsDone = 0;
+    bool titleWanted = false;
+    std::string title;
+    bool iconWanted = false;
+    std::vector<uint32_t> icon;
+    int32_t iconWidth = 0;
+    int32_t iconHeight = 0;
+};
+
+WindowLink& Link() {
+    static WindowLink& link = *new WindowLink;
+    return link;
 }
-void PlatformCloseWindow() {}
-void PlatformSetWindowTitle(const char*) {}
-uintptr_t PlatformWindowHandle() { return 0; }
-void PlatformSetWindowIcon(const uint32_t*, int32_t, int32_t) {}
-void PlatformWaitForWindowPass(int32_t maxMs) { PlatformSleepMs(maxMs); }
-void PlatformShowMessage(const char*, std::string_view) {}
-void PlatformSleepMs(int32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-double PlatformClockSeconds() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+
+// The window thread's own state; nothing here is touched by another thread.
+struct GameWindow {
+    SDL_Window* window = nullptr;
+    int32_t width = 0;  // the surface's size
+    int32_t height = 0;
+    bool fullScreen = false;
+    bool hasFocus = false;
+    bool minimised = false;
+    bool captured = false;
+    SDL_Surface* target = nullptr;  // the window's framebuffer as last seen
+    int targetWidth = 0;
+    int targetHeight = 0;
+    int offsetX = 0;  // where the surface sits in the framebuffer (full screen: centred)
+    int offsetY = 0;
+    std::vector<SDL_Rect> rects;
+};
+
+// ---- window creation and removal ----
+
+bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std::string& title,
+                      std::string& error) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // The X11 driver only: SDL's off-screen driver would "open" a window nobody sees.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        const char* display = std::getenv("DISPLAY");
+        error = display && *display ? std::string("cannot connect to the X display ") + display
+                                    : std::string("no X display (DISPLAY is not set)");
+        error += std::string(" (") + SDL_GetError() + ")";
+        SDL_Quit();
+        return false;
+    }
+    std::string caption = Windows1252ToUtf8(title);
+    game.width = width;
+    game.height = height;
+    game.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                   height, SDL_WINDOW_SHOWN);
+    if (!game.window) {
+        // No framed window: the full-screen presentation is tried once.
+        game.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                       height, SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP);
+        game.fullScreen = game.window != nullptr;
+    }
+    if (!game.window) {
+        error = SDL_GetError();
+        SDL_Quit();
+        return false;
+    }
+    SDL_SetCursor(SDL_GetDefaultCursor());
+    SDL_RaiseWindow(game.window);
+    SDL_SetWindowInputFocus(game.window);
+    return true;
 }
-std::string PlatformExecutablePath() { return {}; }
-void PlatformBeep(int32_t, int32_t) {}
-void PlatformExit(int32_t status) { std::exit(status); }
+
+uintptr_t NativeHandle(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return static_cast<uintptr_t>(info.info.x11.window);
+    return reinterpret_cast<uintptr_t>(window);
+}
+
+void RemoveGameWindow(GameWindow& game) {
+    if (game.captured) SDL_CaptureMouse(SDL_FALSE);
+    if (game.window) SDL_DestroyWindow(game.window);
+    game.window = nullptr;
+    SDL_EnableScreenSaver();
+    SDL_Quit();
+}
+
+// ---- presentation ----
+
+void MarkAllRows(DisplaySurface& surface) {
+    std::fill(surface.changedRows.begin(), surface.changedRows.end(), uint8_t{1});
+}
+
+// Switches between the framed window and the full-screen presentation of the same surface.
+void ToggleFullScreen(GameWindow& game, DisplaySurface& surface) {
+    bool wanted = !game.fullScreen;
+    if (SDL_SetWindowFullscreen(game.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
+        game.fullScreen = wanted;
+    } else {
+        // The full-screen presentation cannot be set up: the framed window again.
+        SDL_SetWindowFullscreen(game.window, 0);
+        SDL_SetWindowSize(game.window, game.width, game.height);
+        game.fullScreen = false;
+    }
+    game.target = nullptr;
+    MarkAllRows(surface);
+}
+
+// Fetches the framebuffer; a new or resized one is cleared to black and gets the whole surface.
+bool PrepareTarget(GameWindow& game, DisplaySurface& surface) {
+    SDL_Surface* target = SDL_GetWindowSurface(game.window);
+    if (!target) return false;
+    if (target != game.target || target->w != game.targetWidth || target->h != game.targetHeight) {
+        game.target = target;
+        game.targetWidth = target->w;
+        game.targetHeight = target->h;
+        game.offsetX = std::max(0, (target->w - game.width) / 2);
+        game.offsetY = std::max(0, (target->h - game.height) / 2);
+        if (target->w != game.width || target->h != game.height) {
+            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+            game.rects.assign(1, SDL_Rect{0, 0, target->w, target->h});
+        }
+        MarkAllRows(surface);
+    }
+    return true;
+}
+
+// Copies the marked rows into the framebuffer and clears the marks. Only red, green and blue
+// reach the screen: the top byte of each Colour is replaced.
+void CopyChangedRows(GameWindow& game, DisplaySurface& surface) {
+    SDL_Surface* target = game.target;
+    int copyWidth = std::min(game.width, target->w - game.offsetX);
+    int lastRow = std::min(game.height, target->h - game.offsetY);
+    if (copyWidth <= 0 || lastRow <= 0) return;
+    bool plain = target->format->format == SDL_PIXELFORMAT_RGB888 ||
+                 target->format->format == SDL_PIXELFORMAT_ARGB8888;
+    bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
+    auto* base = static_cast<uint8_t*>(target->pixels) + game.offsetY * target->pitch +
+                 game.offsetX * target->format->BytesPerPixel;
+    int row = 0;
+    while (row < lastRow) {
+        if (!surface.changedRows[row]) {
+            ++row;
+            continue;
+        }
+        int first = row;
+        for (; row < lastRow && surface.changedRows[row]; ++row) {
+            surface.changedRows[row] = 0;
+            const uint32_t* from = surface.pixels.data() + static_cast<size_t>(row) * game.width;
+            uint8_t* to = base + row * target->pitch;
+            if (plain) {
+                auto* out = reinterpret_cast<uint32_t*>(to);
+                for (int x = 0; x < copyWidth; ++x) out[x] = from[x] | 0xFF000000u;
+            } else {
+                SDL_ConvertPixels(copyWidth, 1, SDL_PIXELFORMAT_RGB888, from, surface.pitch,
+                                  target->format->format, to, target->pitch);
+            }
+        }
+        game.rects.push_back(SDL_Rect{game.offsetX, game.offsetY + first, copyWidth, row - first});
+    }
+    if (locked) SDL_UnlockSurface(target);
+}
+
+// ---- input ----
+
+void SampleKeyboard(DisplaySurface& surface) {
+    int count = 0;
+    const Uint8* keys = SDL_GetKeyboardState(&count);
+    if (!keys) return;
+    uint8_t states[128] = {};
+    for (int scancode = 0; scancode < count; ++scancode)
+        if (keys[scancode]) states[SetOneScancode(scancode)] = 1;
+    states[0] = 0;
+    std::memcpy(surface.keyStates, states, sizeof states);
+}
+
+int32_t ButtonBit(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 1;
+        case SDL_BUTTON_RIGHT:
+            return 2;
+        case SDL_BUTTON_MIDDLE:
+            return 4;
+        case SDL_BUTTON_X1:
+            return 8;
+        case SDL_BUTTON_X2:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
+void ReleaseCapture(GameWindow& game) {
+    if (!game.captured) return;
+    SDL_CaptureMouse(SDL_FALSE);
+    game.captured = false;
+}
+
+// Focus gained or lost, minimised or restored: keys and buttons are forgotten and the
+// whole surface is shown again.
+void FocusChanged(GameWindow& game, DisplaySurface& surface) {
+    surface.windowActive = game.hasFocus && !game.minimised ? 1 : 0;
+    std::memset(surface.keyStates, 0, sizeof surface.keyStates);
+    surface.buttonMask = 0;
+    ReleaseCapture(game);
+    MarkAllRows(surface);
+}
+
+void SetPointer(GameWindow& game, DisplaySurface& surface, int x, int y) {
+    // The low 16 bits of the client-area position, as unsigned values.
+    surface.pointerX = (x - game.offsetX) & 0xFFFF;
+    surface.pointerY = (y - game.offsetY) & 0xFFFF;
+}
+
+void HandleWindowEvent(GameWindow& game, DisplaySurface& surface, const SDL_WindowEvent& event) {
+    switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            game.hasFocus = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            game.hasFocus = false;
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+            game.minimised = true;
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+            game.minimised = false;
+            break;
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            // The maximise box: the full-screen presentation instead of a larger window.
+            game.minimised = false;
+            SDL_RestoreWindow(game.window);
+            if (!game.fullScreen) ToggleFullScreen(game, surface);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            MarkAllRows(surface);
+            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            game.target = nullptr;
+            return;
+        default:
+            // The close request (close button, window menu, Alt+F4) does nothing.
+            return;
+    }
+    FocusChanged(game, surface);
+}
+
+void HandleEvent(GameWindow& game, DisplaySurface& surface, const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_WINDOWEVENT:
+            if (event.window.windowID == SDL_GetWindowID(game.window))
+                HandleWindowEvent(game, surface, event.window);
+            break;
+        case SDL_MOUSEMOTION:
+            SetPointer(game, surface, event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            SetPointer(game, surface, event.button.x, event.button.y);
+            surface.buttonMask |= ButtonBit(event.button.button);
+            // Captured, so that the release is seen even outside the window.
+            if (!game.captured && SDL_CaptureMouse(SDL_TRUE) == 0) game.captured = true;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            SetPointer(game, surface, event.button.x, event.button.y);
+            surface.buttonMask &= ~ButtonBit(event.button.button);
+            if (surface.buttonMask == 0) ReleaseCapture(game);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+            if (turn > 0) ++surface.wheelCount;
+            if (turn < 0) --surface.wheelCount;
+            break;
+        }
+        case SDL_KEYDOWN:
+            if ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
+                 event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+                (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
+                ToggleFullScreen(game, surface);
+            break;
+        default:
+            // SDL_QUIT is ignored: the window stays and the game goes on.
+            break;
+    }
+}
+
+// The pointer lies inside the client area when SDL has it over the window (or captured)
+// and its position falls on the surface.
+void UpdatePointerInside(const GameWindow& game, DisplaySurface& surface) {
+    int x = 0;
+    int y = 0;
+    SDL_GetMouseState(&x, &y);
+    x -= game.offsetX;
+    y -= game.offsetY;
+    surface.pointerInside =
+        SDL_GetMouseFocus() == game.window && x >= 0 && y >= 0 && x < game.width && y < game.height;
+}
+
+// One pass: with surfaceLock held, take the events, sample the keyboard, handle the events
+// and copy the changed rows; then show them.
+void RunPass(GameWindow& game) {
+    game.rects.clear();
+    {
+        SurfaceGuard hold(surfaceLock);
+        DisplaySurface* surface = ActiveSurface();
+        SDL_PumpEvents();
+        if (!surface) {
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+            return;
+        }
+        surface->windowActive = game.hasFocus && !game.minimised ? 1 : 0;
+        if (surface->windowActive) SampleKeyboard(*surface);
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) HandleEvent(game, *surface, event);
+        UpdatePointerInside(game, *surface);
+        if (PrepareTarget(game, *surface)) CopyChangedRows(game, *surface);
+    }
+    if (!game.rects.empty())
+        SDL_UpdateWindowSurfaceRects(game.window, game.rects.data(), static_cast<int>(game.rects.size()));
+}
+
+void ApplyRequests(GameWindow& game, bool titleWanted, const std::string& title, bool iconWanted,
+                   std::vector<uint32_t>& icon, int32_t iconWidth, int32_t iconHeight) {
+    if (titleWanted) SDL_SetWindowTitle(game.window, Windows1252ToUtf8(title).c_str());
+    if (iconWanted && !icon.empty()) {
+        // An icon whose alpha bytes are all 0 carries no transparency: it is opaque.
+        bool anyAlpha = std::any_of(icon.begin(), icon.end(), [](uint32_t p) { return (p >> 24) != 0; });
+        if (!anyAlpha)
+            for (uint32_t& p : icon) p |= 0xFF000000u;
+        SDL_Surface* picture = SDL_CreateRGBSurfaceFrom(icon.data(), iconWidth, iconHeight, 32, iconWidth * 4,
+                                                        0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+        if (picture) {
+            SDL_SetWindowIcon(game.window, picture);
+            SDL_FreeSurface(picture);
+        }
+    }
+}
+
+void WindowThread(int32_t width, int32_t height, std::string title) {
+    WindowLink& link = Link();
+    GameWindow game;
+    std::string error;
+    bool created = CreateGameWindow(game, width, height, title, error);
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.startup = created ? Startup::Ready : Startup::Failed;
+        link.error = error;
+        link.handle = created ? NativeHandle(game.window) : 0;
+    }
+    link.changed.notify_all();
+    if (!created) return;
+
+    bool titleWanted = false;
+    bool iconWanted = false;
+    std::string newTitle;
+    std::vector<uint32_t> icon;
+    int32_t iconWidth = 0;
+    int32_t iconHeight = 0;
+    for (;;) {
+        uint64_t requests = 0;
+        {
+            std::unique_lock<std::mutex> hold(link.mutex);
+            link.changed.wait_for(hold, kPassPause,
+                                  [&] { return link.stop || link.requestsSent != link.requestsDone; });
+            if (link.stop) break;
+            requests = link.requestsSent;
+            titleWanted = std::exchange(link.titleWanted, false);
+            iconWanted = std::exchange(link.iconWanted, false);
+            if (titleWanted) newTitle = link.title;
+            if (iconWanted) {
+                icon.swap(link.icon);
+                iconWidth = link.iconWidth;
+                iconHeight = link.iconHeight;
+            }
+        }
+        ApplyRequests(game, titleWanted, newTitle, iconWanted, icon, iconWidth, iconHeight);
+        RunPass(game);
+        {
+            std::lock_guard<std::mutex> hold(link.mutex);
+            link.requestsDone = requests;
+            ++link.passes;
+        }
+        link.changed.notify_all();
+    }
+    RemoveGameWindow(game);
+}
+
+// Hands a request to the window thread and waits until its pass has carried it out.
+// The caller's hold on surfaceLock is let go meanwhile, since the pass needs it.
+template <typename Fill>
+void SendRequest(Fill fill) {
+    WindowLink& link = Link();
+    int held = surfaceLock.ReleaseAll();
+    {
+        std::unique_lock<std::mutex> hold(link.mutex);
+        if (link.running && std::this_thread::get_id() != link.thread.get_id()) {
+            fill(link);
+            uint64_t request = ++link.requestsSent;
+            link.changed.notify_all();
+            link.changed.wait(hold, [&] { return link.requestsDone >= request || !link.running; });
+        }
+    }
+    surfaceLock.Reacquire(held);
+}
+
+}  // namespace
+
+bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {
+    PlatformCloseWindow();
+    WindowLink& link = Link();
+    std::unique_lock<std::mutex> hold(link.mutex);
+    link.stop = false;
+    link.startup = Startup::Starting;
+    link.error.clear();
+    link.requestsSent = link.requestsDone = 0;
+    link.titleWanted = link.iconWanted = false;
+    link.thread = std::thread(WindowThread, width, height, std::string(title ? title : ""));
+    link.changed.wait(hold, [&] { return link.startup != Startup::Starting; });
+    if (link.startup == Startup::Failed) {
+        error = link.error.empty() ? "the window could not be created" : link.error;
+        hold.unlock();
+        link.thread.join();
+        return false;
+    }
+    link.running = true;
+    error.clear();
+    return true;
+}
+
+void PlatformCloseWindow() {
+    WindowLink& link = Link();
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        if (!link.thread.joinable()) return;
+        link.stop = true;
+        // The window thread itself cannot wait for its own end (the process ends from it).
+        if (std::this_thread::get_id() == link.thread.get_id()) return;
+    }
+    link.changed.notify_all();
+    int held = surfaceLock.ReleaseAll();
+    link.thread.join();
+    surfaceLock.Reacquire(held);
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.running = false;
+        link.handle = 0;
+    }
+    link.changed.notify_all();
+}
+
+void PlatformSetWindowTitle(const char* title) {
+    std::string text = title ? title : "";
+    SendRequest([&](WindowLink& link) {
+        link.title = text;
+        link.titleWanted = true;
+    });
+}
+
+uintptr_t PlatformWindowHandle() {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    return link.running ? link.handle : 0;
+}
+
+void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height) {
+    if (!pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024) return;
+    std::vector<uint32_t> copy(pixels, pixels + static_cast<size_t>(width) * height);
+    SendRequest([&](WindowLink& link) {
+        link.icon.swap(copy);
+        link.iconWidth = width;
+        link.iconHeight = height;
+        link.iconWanted = true;
+    });
+}
+
+void PlatformWaitForWindowPass(int32_t maxMs) {
+    WindowLink& link = Link();
+    int held = surfaceLock.ReleaseAll();
+    {
+        std::unique_lock<std::mutex> hold(link.mutex);
+        if (link.running && std::this_thread::get_id() != link.thread.get_id()) {
+            uint64_t next = link.passes + 1;
+            link.changed.wait_for(hold, std::chrono::milliseconds(std::max(maxMs, 0)),
+                                  [&] { return link.passes >= next || !link.running; });
+        }
+    }
+    surfaceLock.Reacquire(held);
+}

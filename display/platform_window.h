@@ -1,0 +1,14 @@
+// Shared pieces of the SDL2 + FLTK backend: the key table and the text conversion.
+// Only the platform_window*.cpp files include this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The PC set-1 scancode (1..127) of an SDL scancode, 0 for keys the game's table lacks.
+// A key and its right-hand or extended twin give the same code (right Ctrl 29, keypad Enter 28).
+uint8_t SetOneScancode(int sdlScancode);
+// Windows-1252 text as UTF-8 for the toolkits; CR LF (and a lone CR) become one line break,
+// bytes without a character become '?', NUL bytes are dropped.
+std::string Windows1252ToUtf8(std::string_view text);
