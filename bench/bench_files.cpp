@@ -1,0 +1,109 @@
+// Picture loading and copying: the 530 x 450 24-bit background BMP loaded into its buffer,
+// copied onto the surface, and the whole create-load-copy-destroy step the game runs for it;
+// the same for a 34 x 34 die.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "display/headless.h"
+#include "display/surface.h"
+#include "files/image.h"
+
+namespace {
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A bottom-up 24-bit BMP with a 40-byte header, written to a temporary file.
+class BitmapFile {
+public:
+    BitmapFile(int32_t width, int32_t height) {
+        uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
+        std::vector<uint8_t> bytes{'B', 'M'};
+        Put32(bytes, 54 + rowBytes * height);
+        Put32(bytes, 0);
+        Put32(bytes, 54);
+        Put32(bytes, 40);
+        Put32(bytes, static_cast<uint32_t>(width));
+        Put32(bytes, static_cast<uint32_t>(height));
+        Put16(bytes, 1);
+        Put16(bytes, 24);
+        for (int i = 0; i < 6; ++i) Put32(bytes, 0);
+        for (int32_t y = height - 1; y >= 0; --y) {
+            for (int32_t x = 0; x < width; ++x) {
+                bytes.push_back(static_cast<uint8_t>(x));
+                bytes.push_back(static_cast<uint8_t>(y));
+                bytes.push_back(static_cast<uint8_t>(x ^ y));
+            }
+            bytes.resize(bytes.size() + rowBytes - static_cast<uint32_t>(width) * 3, 0);
+        }
+        char pattern[] = "/tmp/kribbelnest-bench-XXXXXX";
+        int fd = mkstemp(pattern);
+        path_ = pattern;
+        std::FILE* file = fdopen(fd, "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+    ~BitmapFile() { std::remove(path_.c_str()); }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+struct Display {
+    Display() {
+        HeadlessReset();
+        OpenScreen(530, 450, 32);
+    }
+    ~Display() { HeadlessReset(); }
+};
+
+void BM_LoadBackgroundBmp(benchmark::State& state) {
+    Display display;
+    BitmapFile file(530, 450);
+    ImageBuffer* image = CreateImage(530, 450);
+    for (auto _ : state) benchmark::DoNotOptimize(LoadImageFile(file.Path(), image));
+    DestroyImage(image);
+    state.SetBytesProcessed(state.iterations() * 530 * 450 * 3);
+}
+BENCHMARK(BM_LoadBackgroundBmp)->Unit(benchmark::kMicrosecond);
+
+void BM_PutBackground(benchmark::State& state) {
+    Display display;
+    ImageBuffer* image = CreateImage(530, 450);
+    for (auto _ : state) benchmark::DoNotOptimize(PutImage(0, 0, image));
+    DestroyImage(image);
+    state.SetBytesProcessed(state.iterations() * 530 * 450 * 4);
+}
+BENCHMARK(BM_PutBackground)->Unit(benchmark::kMicrosecond);
+
+// The game's step for one picture: create, load, copy, destroy.
+void ShowPicture(benchmark::State& state, int32_t width, int32_t height, float x, float y) {
+    Display display;
+    BitmapFile file(width, height);
+    for (auto _ : state) {
+        ImageBuffer* image = CreateImage(width, height);
+        LoadImageFile(file.Path(), image);
+        PutImage(x, y, image);
+        DestroyImage(image);
+    }
+}
+
+void BM_ShowBackground(benchmark::State& state) { ShowPicture(state, 530, 450, 0, 0); }
+BENCHMARK(BM_ShowBackground)->Unit(benchmark::kMicrosecond);
+
+void BM_ShowDie(benchmark::State& state) { ShowPicture(state, 34, 34, 423, 196); }
+BENCHMARK(BM_ShowDie)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
