@@ -203,17 +203,22 @@ bool ReadBitmapHeaders(PictureFile& file, BitmapInfo& info, uint16_t* signature)
 }
 
 // 2^bitCount entries of blue, green, red (and a reserved byte unless after a core header).
-bool ReadColourTable(PictureFile& file, const BitmapInfo& info, std::array<uint32_t, 256>& table) {
+// Writers may store fewer entries (as many as the picture uses) with the pixel data right after
+// them, so the table runs into the pixel bytes, or even to the end of a small file: entries the
+// file does not hold are black.
+void ReadColourTable(PictureFile& file, const BitmapInfo& info, std::array<uint32_t, 256>& table) {
     uint32_t entries = 1u << info.bitCount;
     uint32_t entryBytes = info.headerSize == kCoreHeaderBytes ? 3 : 4;
     uint8_t bytes[256 * 4];
-    if (!file.Seek(kFileHeaderBytes + uint64_t{info.headerSize}) || !file.Read(bytes, entries * entryBytes))
-        return false;
+    size_t got = 0;
+    if (file.Seek(kFileHeaderBytes + uint64_t{info.headerSize}))
+        got = file.ReadSome(bytes, entries * entryBytes);
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* entry = bytes + i * entryBytes;
-        table[i] = 0xFF000000u | (uint32_t{entry[2]} << 16) | (uint32_t{entry[1]} << 8) | entry[0];
+        table[i] = 0xFF000000u;
+        if ((i + 1) * entryBytes <= got)
+            table[i] |= (uint32_t{entry[2]} << 16) | (uint32_t{entry[1]} << 8) | entry[0];
     }
-    return true;
 }
 
 // Stores one 0xAARRGGBB pixel (or a colour index) in the buffer's pixel size.
@@ -440,7 +445,7 @@ ResultCode LoadBitmapFile(PictureFile& file, ImageBuffer* image) {
     std::array<uint32_t, 256> table{};
     if (info.bitCount <= 8) {
         tableBytes = (1u << info.bitCount) * (info.headerSize == kCoreHeaderBytes ? 3 : 4);
-        if (!ReadColourTable(file, info, table)) return FileIoError;
+        ReadColourTable(file, info, table);
     }
     // Bit fields with a header too short to hold them: three masks follow the header.
     if (info.compression == kBitFields && !info.masksGiven) {

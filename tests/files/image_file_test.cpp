@@ -219,6 +219,28 @@ TEST_F(ImageTest, SixteenBitWordsAndColourTable) {
     EXPECT_EQ(PixelAt(small, 0, 0), 0xFF000000u);
 }
 
+TEST_F(ImageTest, ColourTableShorterThanTheBitCount) {
+    // An 8-bit picture with a table of the 16 colours it uses, its rows right after them,
+    // in a file too small to hold 256 entries.
+    BmpSpec spec;
+    spec.width = 5;
+    spec.height = 3;
+    spec.bitCount = 8;
+    for (uint32_t i = 0; i < 256; ++i) spec.table.push_back(TableColour(i));
+    spec.pixel = [](int32_t x, int32_t y) { return Mix(x, y, 5) % 16; };
+    Bytes full = EncodeBmp(spec);
+    Bytes file(full.begin(), full.begin() + 54 + 16 * 4);
+    file.insert(file.end(), full.begin() + 54 + 256 * 4, full.end());
+    file[10] = 54 + 16 * 4;
+    file[11] = 0;
+    ASSERT_LT(file.size(), 54u + 256 * 4);
+    ImageBuffer* image = Make(5, 3);
+    ASSERT_EQ(LoadImageFile(Write("short-table.bmp", file), image), Ok);
+    for (int32_t y = 0; y < 3; ++y)
+        for (int32_t x = 0; x < 5; ++x)
+            EXPECT_EQ(PixelAt(image, x, y), 0xFF000000u | TableColour(Mix(x, y, 5) % 16)) << x << "," << y;
+}
+
 TEST_F(ImageTest, ThirtyTwoBitTopByteReachesTheSurface) {
     BmpSpec spec;
     spec.width = 34;
