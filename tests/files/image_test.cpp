@@ -2,6 +2,7 @@
 // rounding and clipping, and the executable's directory.
 #include "files/image.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -210,6 +211,8 @@ const PlacementCase kPlacementCases[] = {
     {"the view's origin is added", 1, 1, {100, 50, 20, 20}, 0, 101, 51, 107, 55, 0, 0},
     {"cut at the view's edges", 16, -2, {100, 50, 20, 20}, 0, 116, 50, 120, 52, 0, 2},
     {"screen coordinates clip to the view", 98, 49, {100, 50, 20, 20}, 1, 100, 50, 104, 53, 2, 1},
+    {"far beyond the surface", 1e30f, -1e30f, {0, 0, 530, 450}, 0, 0, 0, 0, 0, 0, 0},
+    {"not a number", std::nanf(""), 5, {0, 0, 530, 450}, 0, 0, 0, 0, 0, 0, 0},
     {"outside the view only", 0, 0, {100, 50, 20, 20}, 1, 0, 0, 0, 0, 0, 0},
 };
 
