@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <chrono>
@@ -132,16 +133,46 @@ void MarkAllRows(DisplaySurface& surface) {
     std::fill(surface.changedRows.begin(), surface.changedRows.end(), uint8_t{1});
 }
 
+// Full screen needs a window manager that offers it; without one SDL would believe in a
+// full-screen window the X server never made.
+bool FullScreenOffered(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
+    if (supported == None || fullScreen == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool offered = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const Atom* atoms = reinterpret_cast<const Atom*>(data);
+        offered = std::find(atoms, atoms + count, fullScreen) != atoms + count;
+    }
+    if (data) XFree(data);
+    return offered;
+}
+
 // Switches between the framed window and the full-screen presentation of the same surface.
+// When the full-screen presentation cannot be set up, the framed window stays.
 void ToggleFullScreen(GameWindow& game, DisplaySurface& surface) {
-    bool wanted = !game.fullScreen;
-    if (SDL_SetWindowFullscreen(game.window, wanted ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) {
-        game.fullScreen = wanted;
-    } else {
-        // The full-screen presentation cannot be set up: the framed window again.
+    if (game.fullScreen) {
         SDL_SetWindowFullscreen(game.window, 0);
         SDL_SetWindowSize(game.window, game.width, game.height);
         game.fullScreen = false;
+    } else if (FullScreenOffered(game.window)) {
+        if (SDL_SetWindowFullscreen(game.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+            game.fullScreen = true;
+        } else {
+            SDL_SetWindowFullscreen(game.window, 0);
+            SDL_SetWindowSize(game.window, game.width, game.height);
+        }
     }
     game.target = nullptr;
     MarkAllRows(surface);

@@ -1,0 +1,436 @@
+"""Window test harness: a private Xvfb, the program under test in a temporary directory,
+and the tools to find its windows, press keys, click, close message boxes and read pixels.
+
+Python 3 standard library only; it drives Xvfb, xwininfo, xdotool and ImageMagick's
+`import`, and sends the window manager's close request through libX11 (ctypes).
+
+    with XServer() as x:
+        run = x.start([probe])
+        game = x.wait_window(size=(530, 450))
+        x.focus(game)
+        assert x.pixel(game, 20, 20) == (255, 0, 0)
+
+Environment from CTest: KRIBBELNEST_PROBE (the probe program), KRIBBELNEST_GAME (the game),
+KRIBBELNEST_BUILD (the build directory).
+"""
+
+import ctypes
+import ctypes.util
+import os
+import queue
+import re
+import select
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+GAME_SIZE = (530, 450)
+
+
+class HarnessError(AssertionError):
+    pass
+
+
+def wait_until(condition, timeout, interval=0.05, what="condition"):
+    """Calls condition() until it returns a true value, which is returned; fails after timeout."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise HarnessError("timed out after %.1f s waiting for %s" % (timeout, what))
+        time.sleep(interval)
+
+
+class Window:
+    """One top-level window as xwininfo lists it."""
+
+    def __init__(self, wid, title, x, y, width, height):
+        self.id = wid
+        self.title = title
+        self.x, self.y = x, y
+        self.width, self.height = width, height
+
+    @property
+    def size(self):
+        return (self.width, self.height)
+
+    def __repr__(self):
+        return "Window(0x%x %r %dx%d+%d+%d)" % (self.id, self.title, self.width, self.height, self.x, self.y)
+
+
+class Screenshot:
+    """The pixels of one window, read with ImageMagick as 8-bit RGB."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        if not (0 <= x < self.width and 0 <= y < self.height):
+            raise HarnessError("pixel (%d, %d) outside %dx%d" % (x, y, self.width, self.height))
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+
+class Run:
+    """A started program: its output lines arrive in a queue, its end is awaited."""
+
+    def __init__(self, process, directory):
+        self.process = process
+        self.directory = directory
+        self.lines = []
+        self._queue = queue.Queue()
+        self._stderr = []
+        self._ended = False
+        self._cursor = 0  # lines before it have been looked at by wait_line
+        threading.Thread(target=self._read, args=(process.stdout, self._queue), daemon=True).start()
+        threading.Thread(target=self._read_err, daemon=True).start()
+
+    @staticmethod
+    def _read(stream, target):
+        for raw in iter(stream.readline, b""):
+            target.put(raw.decode("utf-8", "replace").rstrip("\n"))
+        target.put(None)
+
+    def _read_err(self):
+        for raw in iter(self.process.stderr.readline, b""):
+            self._stderr.append(raw.decode("utf-8", "replace"))
+
+    @property
+    def stderr(self):
+        return "".join(self._stderr)
+
+    def wait_line(self, pattern, timeout=10):
+        """Waits for an output line after the last one matched that matches the regular
+        expression; returns the match."""
+        regex = re.compile(pattern)
+        self.drain()
+        while self._cursor < len(self.lines):
+            match = regex.search(self.lines[self._cursor])
+            self._cursor += 1
+            if match:
+                return match
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            if self._ended or left <= 0:
+                status = self.process.poll()
+                raise HarnessError("no line matching %r (program %s); output: %r; stderr: %r"
+                                   % (pattern, "still running" if status is None else "ended with %r" % status,
+                                      self.lines[-20:], self.stderr[-2000:]))
+            try:
+                line = self._queue.get(timeout=left)
+            except queue.Empty:
+                continue
+            if line is None:
+                self._ended = True
+                time.sleep(0.2)  # lets the error stream and the status arrive
+                continue
+            self.lines.append(line)
+            self._cursor = len(self.lines)
+            match = regex.search(line)
+            if match:
+                return match
+
+    def drain(self):
+        """Takes every output line that has arrived so far."""
+        while True:
+            try:
+                line = self._queue.get_nowait()
+            except queue.Empty:
+                return self.lines
+            if line is None:
+                self._ended = True
+                return self.lines
+            self.lines.append(line)
+
+    def wait_exit(self, timeout=10):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("program still running after %.1f s" % timeout)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait(timeout=10)
+
+
+class XServer:
+    """A private Xvfb (1024 x 768 x 24, no window manager) on a free display number."""
+
+    def __init__(self, width=1024, height=768):
+        self.screen = (width, height)
+        self.display = None
+        self._xvfb = None
+        self._runs = []
+        self._directories = []
+
+    # ---- the server ----
+
+    def __enter__(self):
+        for tool in ("Xvfb", "xwininfo", "xdotool", "import"):
+            if not shutil.which(tool):
+                raise HarnessError("%s is not installed" % tool)
+        read_end, write_end = os.pipe()
+        self._xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "%dx%dx24" % self.screen,
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + 15
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                self.__exit__(None, None, None)
+                raise HarnessError("Xvfb did not start")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise HarnessError("Xvfb ended at start-up")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+        return self
+
+    def __exit__(self, *exc):
+        for run in self._runs:
+            run.stop()
+        if self._xvfb and self._xvfb.poll() is None:
+            self._xvfb.terminate()
+            try:
+                self._xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._xvfb.kill()
+        for directory in self._directories:
+            directory.cleanup()
+        return False
+
+    def env(self, **extra):
+        env = dict(os.environ)
+        env["DISPLAY"] = self.display
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra)
+        return env
+
+    def tool(self, *args, timeout=10, check=True):
+        """Runs an X tool against this server and returns its standard output."""
+        result = subprocess.run(list(args), env=self.env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                timeout=timeout)
+        if check and result.returncode != 0:
+            raise HarnessError("%s failed: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
+        return result.stdout
+
+    # ---- programs ----
+
+    def start(self, command, files=None, env=None):
+        """Starts the program in a fresh temporary directory (files: {name: bytes} put there)."""
+        directory = tempfile.TemporaryDirectory(prefix="kribbelnest-window-")
+        self._directories.append(directory)
+        for name, content in (files or {}).items():
+            with open(os.path.join(directory.name, name), "wb") as f:
+                f.write(content)
+        process = subprocess.Popen(command, cwd=directory.name, env=self.env(**(env or {})),
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        run = Run(process, directory.name)
+        self._runs.append(run)
+        return run
+
+    # ---- windows ----
+
+    _TREE_LINE = re.compile(r'^\s+(0x[0-9a-f]+) (?:"(.*)"|\(has no name\)): \(.*?\)\s+'
+                            r'(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s+\+(-?\d+)\+(-?\d+)\s*$')
+
+    def windows(self, viewable_only=True):
+        """Top-level windows with their titles, sizes and absolute positions."""
+        out = self.tool("xwininfo", "-root", "-tree").decode("utf-8", "replace")
+        found = []
+        for line in out.splitlines():
+            match = self._TREE_LINE.match(line)
+            if not match or match.group(2) is None:
+                continue
+            wid = int(match.group(1), 16)
+            window = Window(wid, match.group(2), int(match.group(7)), int(match.group(8)),
+                            int(match.group(3)), int(match.group(4)))
+            if viewable_only and not self.viewable(wid):
+                continue
+            found.append(window)
+        return found
+
+    def viewable(self, wid):
+        out = self.tool("xwininfo", "-id", hex(wid), check=False).decode("utf-8", "replace")
+        return "Map State: IsViewable" in out
+
+    def find_window(self, title=None, size=None):
+        for window in self.windows():
+            if title is not None and window.title != title:
+                continue
+            if size is not None and window.size != tuple(size):
+                continue
+            return window
+        return None
+
+    def wait_window(self, title=None, size=None, timeout=10):
+        return wait_until(lambda: self.find_window(title, size), timeout,
+                          what="a window %r %r" % (title, size))
+
+    def wait_gone(self, window, timeout=10):
+        wait_until(lambda: not self.viewable(window.id), timeout, what="%r to go" % window)
+
+    def message_boxes(self, caption="Kribbelnest"):
+        """Open message boxes: windows with the caption that are not the game window."""
+        return [w for w in self.windows() if w.title == caption and w.size != GAME_SIZE]
+
+    def wait_message_box(self, caption="Kribbelnest", timeout=10):
+        return wait_until(lambda: (self.message_boxes(caption) or [None])[0], timeout,
+                          what="a message box %r" % caption)
+
+    def close_message_box(self, box=None, then_focus=None, timeout=10):
+        """Presses Return in the (first open) message box, waits until it has gone and gives
+        the focus back to then_focus (there is no window manager to do that)."""
+        box = box or self.wait_message_box(timeout=timeout)
+        self.focus(box)
+        self.tool("xdotool", "key", "Return")
+        self.wait_gone(box, timeout)
+        if then_focus is not None:
+            self.focus(then_focus)
+        return box
+
+    def focus(self, window):
+        self.tool("xdotool", "windowfocus", "--sync", str(window.id))
+
+    # ---- input ----
+
+    def key(self, *keys):
+        self.tool("xdotool", "key", *keys)
+
+    def key_down(self, key):
+        self.tool("xdotool", "keydown", key)
+
+    def key_up(self, key):
+        self.tool("xdotool", "keyup", key)
+
+    def move(self, window, x, y):
+        """Puts the pointer on client-area pixel (x, y) of the window."""
+        self.tool("xdotool", "mousemove", "--sync", str(window.x + x), str(window.y + y))
+
+    def move_screen(self, x, y):
+        self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
+
+    def button_down(self, button=1):
+        self.tool("xdotool", "mousedown", str(button))
+
+    def button_up(self, button=1):
+        self.tool("xdotool", "mouseup", str(button))
+
+    def click(self, window, x, y, button=1, hold=0.1):
+        """Presses and releases a button at (x, y) of the window. The program samples its input,
+        so the button is held for a while (longer than a window pass) before it is released."""
+        self.move(window, x, y)
+        self.button_down(button)
+        time.sleep(hold)
+        self.button_up(button)
+
+    def send_close_request(self, window):
+        """Sends WM_DELETE_WINDOW, as a window manager does for the close button or Alt+F4."""
+        send_close_request(self.display, window.id)
+
+    # ---- pixels ----
+
+    def screenshot(self, window):
+        data = self.tool("import", "-window", str(window.id), "-depth", "8", "rgb:-", timeout=20)
+        if len(data) != window.width * window.height * 3:
+            raise HarnessError("screenshot of %r has %d bytes" % (window, len(data)))
+        return Screenshot(window.width, window.height, data)
+
+    def save_png(self, window, path):
+        self.tool("import", "-window", str(window.id), path, timeout=20)
+
+    def pixel(self, window, x, y):
+        return self.screenshot(window).pixel(x, y)
+
+    def wait_pixel(self, window, x, y, rgb, timeout=5):
+        """Waits until pixel (x, y) of the window shows rgb."""
+        last = []
+
+        def shows():
+            last[:] = [self.pixel(window, x, y)]
+            return last[0] == tuple(rgb)
+
+        try:
+            wait_until(shows, timeout, interval=0.05, what="pixel (%d, %d) to be %r" % (x, y, rgb))
+        except HarnessError:
+            raise HarnessError("pixel (%d, %d) of %r is %r, not %r" % (x, y, window, last[0], tuple(rgb)))
+
+
+# ---- the close request through libX11 ----
+
+class _XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class _XEvent(ctypes.Union):
+    _fields_ = [("xclient", _XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def send_close_request(display_name, wid):
+    name = ctypes.util.find_library("X11") or "libX11.so.6"
+    x11 = ctypes.CDLL(name)
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(_XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(display_name.encode())
+    if not display:
+        raise HarnessError("cannot open %s" % display_name)
+    try:
+        event = _XEvent()
+        event.xclient.type = 33  # ClientMessage
+        event.xclient.window = wid
+        event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.xclient.format = 32
+        event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.xclient.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, wid, 0, 0, ctypes.byref(event)):
+            raise HarnessError("XSendEvent failed")
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+# ---- programs under test ----
+
+def probe_path():
+    path = os.environ.get("KRIBBELNEST_PROBE")
+    if not path or not os.path.exists(path):
+        raise HarnessError("KRIBBELNEST_PROBE does not name the probe program: %r" % path)
+    return path
+
+
+def game_path():
+    path = os.environ.get("KRIBBELNEST_GAME")
+    if not path or not os.path.exists(path):
+        raise HarnessError("KRIBBELNEST_GAME does not name the game: %r" % path)
+    return path
+
+
+def process_status(pid):
+    """Fields of /proc/PID/status as a dict of strings."""
+    fields = {}
+    with open("/proc/%d/status" % pid) as f:
+        for line in f:
+            key, _, value = line.partition(":")
+            fields[key] = value.strip()
+    return fields

@@ -1,0 +1,171 @@
+"""The game window on the real backend, through the probe program: size, caption, pixels,
+mouse and keys, the ignored close request and the end through Escape."""
+
+import time
+import unittest
+
+from harness import GAME_SIZE, XServer, probe_path
+
+DARK_BLUE = (0x20, 0x40, 0x80)
+WHITE = (255, 255, 255)
+CYAN = (0, 255, 255)
+
+
+class ProbeWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def open_probe(self, *args):
+        run = self.x.start([probe_path(), *args])
+        self.addCleanup(run.stop)
+        run.wait_line(r"^window open \d+$")
+        window = self.x.wait_window(size=GAME_SIZE)
+        self.x.focus(window)
+        return run, window
+
+    def mouse(self, run, pattern):
+        return run.wait_line(r"^mouse " + pattern + "$", timeout=5)
+
+    def test_client_area_caption_and_pattern(self):
+        run, window = self.open_probe()
+        self.assertEqual(window.size, (530, 450))
+        self.assertEqual(window.title, "Kribbelnest")
+        # Roughly centred on the 1024 x 768 screen.
+        self.assertLessEqual(abs(window.x - (1024 - 530) // 2), 20)
+        self.assertLessEqual(abs(window.y - (768 - 450) // 2), 40)
+        shot = self.x.screenshot(window)
+        expected = {
+            (5, 5): DARK_BLUE, (300, 300): DARK_BLUE,
+            (10, 10): (255, 0, 0), (59, 59): (255, 0, 0),  # drawn with a top byte 0xAB
+            (120, 30): (0, 255, 0), (220, 30): (0, 0, 255),
+            (0, 0): WHITE, (529, 0): WHITE, (529, 449): WHITE,
+            (0, 449): (255, 255, 0), (300, 449): (255, 255, 0),
+        }
+        for (px, py), rgb in expected.items():
+            self.assertEqual(shot.pixel(px, py), rgb, "pixel (%d, %d)" % (px, py))
+
+    def test_caption_is_the_executable_name_until_a_title_is_set(self):
+        run, window = self.open_probe("--keep-caption")
+        self.assertEqual(window.title, "window_probe")
+
+    def test_left_press_is_seen_and_its_drawing_reaches_the_window(self):
+        run, window = self.open_probe()
+        self.x.move(window, 300, 200)
+        self.mouse(run, "300 200 0 0 0")
+        self.x.button_down(1)
+        self.mouse(run, "300 200 0 1 0")
+        # The probe draws a cyan square at the press; the window thread shows it.
+        self.x.wait_pixel(window, 300, 200, CYAN)
+        self.x.wait_pixel(window, 291, 191, CYAN)
+        self.assertEqual(self.x.pixel(window, 289, 189), DARK_BLUE)
+        self.x.button_up(1)
+        self.mouse(run, "300 200 0 0 0")
+
+    def test_buttons_and_wheel(self):
+        run, window = self.open_probe()
+        self.x.move(window, 50, 30)
+        self.mouse(run, "50 30 0 0 0")
+        for button, mask in ((1, 1), (3, 2), (2, 4), (8, 8), (9, 16)):
+            self.x.button_down(button)
+            self.mouse(run, "50 30 0 %d 0" % mask)
+            self.x.button_up(button)
+            self.mouse(run, "50 30 0 0 0")
+        self.x.button_down(1)
+        self.x.button_down(3)
+        self.mouse(run, "50 30 0 3 0")
+        self.x.button_up(1)
+        self.x.button_up(3)
+        self.mouse(run, "50 30 0 0 0")
+        # Three forward turns and one backward turn: the count is 2.
+        for button in (4, 4, 4, 5):
+            self.x.tool("xdotool", "click", str(button))
+            time.sleep(0.05)
+        self.mouse(run, "50 30 2 0 0")
+
+    def test_pointer_outside_and_release_outside(self):
+        run, window = self.open_probe()
+        self.x.move(window, 100, 100)
+        self.mouse(run, "100 100 0 0 0")
+        # Over the screen beside the window: nothing.
+        self.x.move_screen(window.x - 30, window.y + 100)
+        self.mouse(run, "-1 -1 -1 -1 -1")
+        # Pressed inside, dragged out and released there, back in: released.
+        self.x.move(window, 100, 100)
+        self.mouse(run, "100 100 0 0 0")
+        self.x.button_down(1)
+        self.mouse(run, "100 100 0 1 0")
+        self.x.move_screen(window.x + window.width + 40, window.y + 100)
+        self.mouse(run, "-1 -1 -1 -1 -1")
+        self.x.button_up(1)
+        time.sleep(0.1)
+        self.x.move(window, 120, 110)
+        self.mouse(run, "120 110 0 0 0")
+
+    def test_focus_loss_hides_the_mouse_and_keys(self):
+        run, window = self.open_probe()
+        self.x.move(window, 60, 70)
+        self.mouse(run, "60 70 0 0 0")
+        self.x.tool("xdotool", "windowfocus", "--sync", str(self.root_window()))
+        self.mouse(run, "-1 -1 -1 -1 -1")
+        self.x.key("Escape")
+        time.sleep(0.2)
+        self.assertTrue(run.running(), "Escape without the focus ended the program")
+        self.x.focus(window)
+        self.mouse(run, "60 70 0 0 0")
+
+    def root_window(self):
+        out = self.x.tool("xwininfo", "-root").decode()
+        return int(out.split("Window id: ")[1].split()[0], 16)
+
+    def test_keys_and_their_twins(self):
+        run, window = self.open_probe()
+        for key, code in (("Control_R", 29), ("Control_L", 29), ("KP_Enter", 28), ("Return", 28),
+                          ("Alt_L", 56), ("Up", 72), ("KP_Up", 72), ("a", 30), ("space", 57)):
+            self.x.key_down(key)
+            run.wait_line(r"^key %d down$" % code, timeout=5)
+            self.x.key_up(key)
+            run.wait_line(r"^key %d up$" % code, timeout=5)
+
+    def test_close_request_and_alt_f4_leave_the_window(self):
+        run, window = self.open_probe()
+        self.x.send_close_request(window)
+        self.x.key("alt+F4")
+        time.sleep(0.5)
+        self.assertTrue(run.running())
+        self.assertIsNotNone(self.x.find_window(title="Kribbelnest", size=GAME_SIZE))
+        self.assertEqual(self.x.pixel(window, 120, 30), (0, 255, 0))
+        # The program still takes its input.
+        self.x.move(window, 77, 88)
+        self.mouse(run, "77 88 0 0 0")
+
+    def test_alt_enter_keeps_the_surface(self):
+        run, window = self.open_probe()
+        # Without a window manager there is no full-screen presentation: the framed window
+        # stays; with one, the second Alt+Enter brings it back. Either way nothing is lost.
+        for _ in range(2):
+            self.x.key("alt+Return")
+            time.sleep(0.3)
+        window = self.x.wait_window(size=GAME_SIZE)
+        self.x.wait_pixel(window, 20, 20, (255, 0, 0))
+        self.x.move(window, 40, 50)
+        self.mouse(run, "40 50 0 0 0")
+
+    def test_holding_escape_ends_with_status_0(self):
+        run, window = self.open_probe()
+        self.x.key_down("Escape")
+        try:
+            run.wait_line(r"^end$", timeout=5)
+            self.assertEqual(run.wait_exit(timeout=10), 0)
+        finally:
+            self.x.key_up("Escape")
+        self.x.wait_gone(window)
+        self.assertEqual(run.stderr, "")
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
