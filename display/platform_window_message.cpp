@@ -82,4 +82,8 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     Fl::add_timeout(0.0, KeepBoxAbove);
     fl_message("%s", label.c_str());
     Fl::remove_timeout(KeepBoxAbove);
+    // The box is hidden now, but the request waits in FLTK's output buffer until FLTK runs
+    // again, which may be never: send it off at once.
+    Fl::flush();
+    XSync(fl_display, False);
 }
