@@ -281,9 +281,12 @@ public:
             return;
         }
         if (target_.bytesPerPixel == 4 && plainMasks_ && bits == 24) {
-            auto* out = reinterpret_cast<uint32_t*>(row);
-            for (uint32_t x = 0; x < target_.width; ++x, source += 3)
-                out[x] = 0xFF000000u | (uint32_t{source[2]} << 16) | (uint32_t{source[1]} << 8) | source[0];
+            // The rows of a buffer from a block file need not be aligned: stored bytewise.
+            for (uint32_t x = 0; x < target_.width; ++x, source += 3) {
+                uint32_t colour =
+                    0xFF000000u | (uint32_t{source[2]} << 16) | (uint32_t{source[1]} << 8) | source[0];
+                std::memcpy(row + static_cast<size_t>(x) * 4, &colour, 4);
+            }
             return;
         }
         uint32_t step = bits / 8;

@@ -661,6 +661,30 @@ TEST_F(ImageTest, BlockBuffersStillCopyOntoTheSurface) {
     EXPECT_EQ(PutImage(0, 0, bytes), IllegalCall) << "one-byte pixels do not fit the surface";
 }
 
+TEST_F(ImageTest, BitmapIntoABlockHeaderWithAnOddPitch) {
+    // Rows 21 bytes apart: none but the first is aligned to 4 bytes.
+    Bytes header;
+    for (uint32_t v : {7u, 4u, 5u, 3u, 21u, 0u, 0u, 0u}) Put32(header, v);
+    ImageBuffer* image = Make(34, 34);
+    ASSERT_EQ(LoadImageFile(Write("odd.wurfl", LongBlock(32, header)), image), Ok);
+    for (uint16_t bits : {24, 32}) {
+        BmpSpec spec = Picture24(5, 3);
+        spec.bitCount = bits;
+        ASSERT_EQ(LoadImageFile(Write("odd.bmp", EncodeBmp(spec)), image), Ok);
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < 5; ++x) {
+                uint32_t value;
+                std::memcpy(&value, image + 32 + y * 21 + x * 4, 4);
+                uint32_t expected = (Mix(x, y, 3) & 0xFFFFFF) | (bits == 24 ? 0xFF000000u : 0);
+                ASSERT_EQ(value, expected) << bits << " bits at " << x << "," << y;
+            }
+    }
+    EXPECT_EQ(PutImage(1, 1, image), Ok);
+    uint32_t value;
+    std::memcpy(&value, image + 32 + 2 * 21 + 4 * 4, 4);
+    EXPECT_EQ(imagetest::SurfacePixel(5, 3), value);
+}
+
 // ---- names ----
 
 TEST_F(ImageTest, BackslashNamesReachTheFileBesideTheExecutable) {
