@@ -1,0 +1,143 @@
+"""Helpers for the window tests of the real game: starting it past the three introductory
+boxes, the picture files beside it, and what the board's parts look like on the screen.
+"""
+
+import os
+import shutil
+import struct
+import time
+
+from harness import GAME_SIZE, HarnessError, game_path, wait_until
+
+WHITE = (255, 255, 255)
+GREY = (85, 85, 85)
+BLACK = (0, 0, 0)
+MAGENTA = (255, 0, 255)
+BANDS = [(255, 255, 255)] * 2 + [(85, 255, 255)] * 3 + [(0, 170, 170)] * 3
+
+ROLL_POINT = (50, 30)      # inside the roll area x 13-100, y 4-72
+BANK_POINT = (180, 25)     # inside the bank area x 126-231, y 6-47
+HUMAN_DIE = (423, 196)
+COMPUTER_DIE = (423, 240)
+DIE_SIZE = 34
+TURN_PANEL = (266, 2, 525, 21)
+SCORE_PANEL = (322, 395, 525, 429)
+
+DIE_PICTURES = ["M1", "M2", "M2-1", "M3", "M3-1", "M4", "M5", "M6", "M6-1",
+                "C1", "C2", "C2-1", "C3", "C3-1", "C4", "C5", "C6", "C6-1"]
+
+
+class Bitmap:
+    """An uncompressed 24-bit BMP file, as the picture tool writes them."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        if data[:2] != b"BM":
+            raise HarnessError("%s is not a BMP file" % path)
+        offset = struct.unpack_from("<I", data, 10)[0]
+        _, width, height, _, bits = struct.unpack_from("<IiiHH", data, 14)
+        if bits != 24:
+            raise HarnessError("%s has %d bits per pixel" % (path, bits))
+        self.width, self.height = width, abs(height)
+        self._top_down = height < 0
+        self._row = (width * 3 + 3) & ~3
+        self._offset, self._data = offset, data
+
+    def pixel(self, x, y):
+        row = y if self._top_down else self.height - 1 - y
+        i = self._offset + row * self._row + x * 3
+        return (self._data[i + 2], self._data[i + 1], self._data[i])
+
+
+def picture_directory():
+    return os.path.dirname(game_path())
+
+
+def picture(name):
+    return Bitmap(os.path.join(picture_directory(), name + ".wurfl"))
+
+
+def game_copy_without(directory, *missing):
+    """Copies the game and its pictures into directory, leaving out the named pictures;
+    returns the copy's path."""
+    source = picture_directory()
+    for name in os.listdir(source):
+        if name.endswith(".wurfl") and name[:-len(".wurfl")] not in missing:
+            shutil.copy(os.path.join(source, name), directory)
+    copy = os.path.join(directory, os.path.basename(game_path()))
+    shutil.copy(game_path(), copy)
+    return copy
+
+
+def start_game(x, files=None, command=None):
+    """Starts the game, checks that each introductory box comes before the game window,
+    closes the three boxes and returns the run and the focused game window."""
+    run = x.start([command or game_path()], files=files)
+    for number in range(3):
+        box = x.wait_message_box()
+        if x.find_window(size=GAME_SIZE) is not None:
+            raise HarnessError("the game window is open while introductory box %d is" % (number + 1))
+        x.close_message_box(box)
+    window = x.wait_window(title="Kribbelnest", size=GAME_SIZE)
+    x.focus(window)
+    return run, window
+
+
+def area(shot, left, top, width, height):
+    return [shot.pixel(left + dx, top + dy) for dy in range(height) for dx in range(width)]
+
+
+def die_face(shot, place, side="M"):
+    """The picture name shown at the die place ("M4", "C6-1"), "mask" for a magenta square,
+    or None when neither."""
+    shown = area(shot, place[0], place[1], DIE_SIZE, DIE_SIZE)
+    if all(p == MAGENTA for p in shown):
+        return "mask"
+    for name in DIE_PICTURES:
+        if name[0] != side:
+            continue
+        bmp = picture(name)
+        if shown == [bmp.pixel(dx, dy) for dy in range(DIE_SIZE) for dx in range(DIE_SIZE)]:
+            return name
+    return None
+
+
+def cell_has(shot, row, column, colour):
+    """Whether the 8 x 8 text cell (1-based row and column) holds a pixel of the colour."""
+    return colour in area(shot, (column - 1) * 8, (row - 1) * 8, 8, 8)
+
+
+_jitter = [0]
+
+
+def click(x, window, point, hold=0.1):
+    """Clicks near the point: successive clicks alternate by one pixel, since xdotool's
+    synchronous move waits for a motion that a move to the pointer's own place never makes."""
+    _jitter[0] ^= 1
+    x.click(window, point[0] + _jitter[0], point[1], hold=hold)
+
+
+def close_boxes(x, run, window, settle=0.3):
+    """Closes every message box that is open now or comes up within settle seconds, giving
+    the focus back to the game window while the game runs; returns how many were closed."""
+    closed = 0
+    deadline = time.monotonic() + settle
+    while time.monotonic() < deadline and run.running():
+        boxes = x.message_boxes()
+        if boxes:
+            x.close_message_box(boxes[0])
+            closed += 1
+            deadline = time.monotonic() + settle
+            time.sleep(0.05)
+            if run.running() and x.viewable(window.id):
+                x.focus(window)
+        else:
+            time.sleep(0.05)
+    return closed
+
+
+def wait_die(x, window, place=HUMAN_DIE, side="M", timeout=3):
+    """Waits until the die place shows a picture of the side (or the mask square)."""
+    return wait_until(lambda: die_face(x.screenshot(window), place, side), timeout, interval=0.02,
+                      what="a die picture at %r" % (place,))

@@ -1,0 +1,58 @@
+"""The real game under Xvfb, copied without its picture "M4.wurfl": a roll of 4 shows the
+magenta 34 x 34 mask square at the human's die place and the game goes on."""
+
+import sys
+import tempfile
+import time
+
+from game_support import (HUMAN_DIE, MAGENTA, ROLL_POINT, click, close_boxes, die_face, game_copy_without,
+                          start_game)
+from harness import HarnessError, XServer
+
+
+def main():
+    with XServer() as x, tempfile.TemporaryDirectory(prefix="kribbelnest-copy-") as directory:
+        copy = game_copy_without(directory, "M4")
+        # A target no one reaches: the test rolls until a 4 comes.
+        run, window = start_game(x, files={"Kribbelnest.ini": b"0,100000,1000"}, command=copy)
+        faces = []
+        deadline = time.monotonic() + 45
+        while "mask" not in faces:
+            if time.monotonic() > deadline:
+                raise HarnessError("no 4 was rolled; faces seen: %r" % faces)
+            click(x, window, ROLL_POINT, hold=0.05)
+            time.sleep(0.15)
+            shot = x.screenshot(window)
+            face = die_face(shot, HUMAN_DIE)
+            if face is None:
+                raise HarnessError("the die place shows neither a picture nor the mask square")
+            faces.append(face)
+            # After a 1 the computer plays; its results come in boxes.
+            close_boxes(x, run, window, settle=0.1 if face != "M1" else 1.5)
+        # The mask square is exactly 34 x 34: the pixels around it are the background's.
+        x0, y0 = HUMAN_DIE
+        around = [shot.pixel(x0 - 1, y0), shot.pixel(x0 + 34, y0), shot.pixel(x0, y0 - 1), shot.pixel(x0, y0 + 34)]
+        if MAGENTA in around:
+            raise HarnessError("the mask square is larger than the die")
+        # The game goes on: the next rolls show pictures again, and Escape ends it.
+        click(x, window, ROLL_POINT, hold=0.05)
+        if not run.running():
+            raise HarnessError("the game ended after the missing picture")
+        close_boxes(x, run, window, settle=0.3)
+        x.focus(window)
+        x.key_down("Escape")
+        try:
+            status = run.wait_exit(timeout=30)
+        finally:
+            x.key_up("Escape")
+        if status != 0:
+            raise HarnessError("the game ended with status %r" % status)
+        print("ok: faces %r" % faces)
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except HarnessError as error:
+        print("FAILED:", error)
+        sys.exit(1)
