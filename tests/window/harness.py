@@ -87,7 +87,8 @@ class Run:
         self._ended = False
         self._cursor = 0  # lines before it have been looked at by wait_line
         threading.Thread(target=self._read, args=(process.stdout, self._queue), daemon=True).start()
-        threading.Thread(target=self._read_err, daemon=True).start()
+        self._err_reader = threading.Thread(target=self._read_err, daemon=True)
+        self._err_reader.start()
 
     @staticmethod
     def _read(stream, target):
@@ -156,10 +157,27 @@ class Run:
     def running(self):
         return self.process.poll() is None
 
+    SANITIZER_MARKS = ("WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "runtime error:",
+                       "ERROR: LeakSanitizer")
+
+    def sanitizer_report(self):
+        """The first sanitizer report on the error stream, or None."""
+        text = self.stderr
+        for mark in self.SANITIZER_MARKS:
+            at = text.find(mark)
+            if at >= 0:
+                return text[at:at + 4000]
+        return None
+
     def stop(self):
+        """Ends the program if it still runs; fails when a sanitizer reported anything."""
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait(timeout=10)
+        self._err_reader.join(timeout=5)
+        report = self.sanitizer_report()
+        if report:
+            raise HarnessError("sanitizer report from the program:\n" + report)
 
 
 class XServer:
@@ -201,7 +219,10 @@ class XServer:
 
     def __exit__(self, *exc):
         for run in self._runs:
-            run.stop()
+            try:
+                run.stop()
+            except HarnessError:
+                pass  # reported by the test that started the run
         if self._xvfb and self._xvfb.poll() is None:
             self._xvfb.terminate()
             try:
