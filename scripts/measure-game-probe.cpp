@@ -137,6 +137,14 @@ int main() {
     }
     XSetErrorHandler(IgnoreErrors);
 
+    // A game window left from an earlier run may still be on its way out.
+    const double clearBy = NowMs() + 3000;
+    while (FindWindow(false) && NowMs() < clearBy) SleepMs(10);
+    if (FindWindow(false)) {
+        std::fprintf(stderr, "probe: a game window is already open\n");
+        return 1;
+    }
+
     // The three introductory boxes; the last Return starts the board measurement.
     double returnAt = 0;
     for (int box = 1; box <= 3; ++box) {

@@ -68,9 +68,14 @@ for run in $(seq "$runs"); do
     if [[ $run == 1 ]]; then
         sleep 1.5  # the roll's pause, and the computer's turn should the roll have been a 1
         start=$(cpu_ns "$game_pid")
+        threads_before=$(for t in /proc/"$game_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"; done)
         sleep 10
         end=$(cpu_ns "$game_pid")
+        threads_after=$(for t in /proc/"$game_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"; done)
         cpu=$(awk -v d=$((end - start)) 'BEGIN {printf "%.2f", d / 1e9 / 10 * 100}')
+        # Per thread: the game thread has the process id, the others belong to the window service.
+        per_thread=$(join <(sort <<<"$threads_before") <(sort <<<"$threads_after") |
+            awk -v main="$game_pid" '{printf "%s%s %.2f%%", sep, ($1==main ? "game thread" : "thread " $1), ($3-$2)/1e9/10*100; sep=", "}')
         # A bank: the message box appears and the game thread waits in it.
         xdotool mousemove --window "$(xdotool search --class kribbelnest | head -1)" 180 25 mousedown 1
         sleep 0.15
@@ -84,7 +89,8 @@ for run in $(seq "$runs"); do
 done
 
 echo "Kribbelnest measurements ($runs runs, $(basename "$game") in $build)"
-echo "  processor use while waiting, 10 s:   ${cpu}% of one core (goal <= 1 %)"
+echo "  processor use while waiting, 10 s:   ${cpu}% of one core (goal <= 1 %): $per_thread"
+echo "  machine load average at the end:      $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "  peak resident memory (VmHWM):         $hwm (goal <= 24 MB)"
 echo "  last introductory box -> whole board: $(summary <"$scratch/board") (goal <= 100 ms)"
 echo "  click in the roll area -> die shown:  $(summary <"$scratch/click") (goal <= 30 ms)"
