@@ -28,6 +28,7 @@ void PlayComputerTurn();
 void EndTurn();
 // Shows the final message and ends the program.
 [[noreturn]] void EndGame();
-// The board's operations on the game's colours and totals.
+// Draws a raised panel cleared in the game's panel colour.
 void DrawPanel(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// Draws the whole board with the game's totals.
 void DrawBoard();
