@@ -7,6 +7,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,6 +71,8 @@ struct GameWindow {
     int offsetX = 0;  // where the surface sits in the framebuffer (full screen: centred)
     int offsetY = 0;
     std::vector<SDL_Rect> rects;
+    Display* display = nullptr;  // SDL's X11 connection, for the quiet check
+    int quietPasses = 0;
 };
 
 // ---- window creation and removal ----
@@ -106,8 +109,14 @@ bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std
         return false;
     }
     SDL_SetCursor(SDL_GetDefaultCursor());
+    // The game reads no typed text: no input method to talk to in every pass.
+    SDL_StopTextInput();
     SDL_RaiseWindow(game.window);
     SDL_SetWindowInputFocus(game.window);
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(game.window, &info) && info.subsystem == SDL_SYSWM_X11)
+        game.display = info.info.x11.display;
     return true;
 }
 
@@ -370,6 +379,21 @@ void UpdatePointerInside(const GameWindow& game, DisplaySurface& surface) {
         SDL_GetMouseFocus() == game.window && x >= 0 && y >= 0 && x < game.width && y < game.height;
 }
 
+// Whether SDL has to read the X connection in this pass: when nothing has arrived, a pass
+// need not ask SDL, which would read the socket several times. SDL still runs at least
+// every 250 ms for its own timers (the screen saver among them), and always while the
+// pointer is captured or the full-screen presentation is on.
+bool EventsWaiting(GameWindow& game) {
+    if (!game.display || game.captured || game.fullScreen || ++game.quietPasses >= 25) {
+        game.quietPasses = 0;
+        return true;
+    }
+    if (XEventsQueued(game.display, QueuedAlready) > 0) return true;
+    pollfd connection = {ConnectionNumber(game.display), POLLIN, 0};
+    if (poll(&connection, 1, 0) != 0) return true;
+    return false;
+}
+
 // One pass: with surfaceLock held, take the events, sample the keyboard, handle the events
 // and copy the changed rows; then show them.
 void RunPass(GameWindow& game) {
@@ -377,15 +401,18 @@ void RunPass(GameWindow& game) {
     {
         SurfaceGuard hold(surfaceLock);
         DisplaySurface* surface = ActiveSurface();
-        SDL_PumpEvents();
+        if (EventsWaiting(game)) SDL_PumpEvents();
         if (!surface) {
             SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
             return;
         }
         surface->windowActive = game.hasFocus && !game.minimised ? 1 : 0;
         if (surface->windowActive) SampleKeyboard(*surface);
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) HandleEvent(game, *surface, event);
+        // The events were taken in above; peeking does not pump the connection a second time.
+        SDL_Event events[32];
+        int count = 0;
+        while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+            for (int i = 0; i < count; ++i) HandleEvent(game, *surface, events[i]);
         UpdatePointerInside(game, *surface);
         if (PrepareTarget(game, *surface)) CopyChangedRows(game, *surface);
     }
@@ -430,12 +457,16 @@ void WindowThread(int32_t width, int32_t height, std::string title) {
     std::vector<uint32_t> icon;
     int32_t iconWidth = 0;
     int32_t iconHeight = 0;
+    // Passes start on a steady 10 ms beat; a pass that ran late starts the beat anew.
+    auto nextPass = std::chrono::steady_clock::now() + kPassPause;
     for (;;) {
         uint64_t requests = 0;
         {
             std::unique_lock<std::mutex> hold(link.mutex);
-            link.changed.wait_for(hold, kPassPause,
-                                  [&] { return link.stop || link.requestsSent != link.requestsDone; });
+            link.changed.wait_until(hold, nextPass,
+                                    [&] { return link.stop || link.requestsSent != link.requestsDone; });
+            auto now = std::chrono::steady_clock::now();
+            nextPass = now >= nextPass + kPassPause ? now + kPassPause : std::max(nextPass, now) + kPassPause;
             if (link.stop) break;
             requests = link.requestsSent;
             titleWanted = std::exchange(link.titleWanted, false);
@@ -553,8 +584,10 @@ void PlatformWaitForWindowPass(int32_t maxMs) {
     {
         std::unique_lock<std::mutex> hold(link.mutex);
         if (link.running && std::this_thread::get_id() != link.thread.get_id()) {
+            // The limit is a safeguard: a pass ends every 10 ms, and a limit just as long would
+            // often run out a moment before it and wake the caller twice per pass.
             uint64_t next = link.passes + 1;
-            link.changed.wait_for(hold, std::chrono::milliseconds(std::max(maxMs, 0)),
+            link.changed.wait_for(hold, std::chrono::milliseconds(std::max(maxMs, 0)) + kPassPause / 2,
                                   [&] { return link.passes >= next || !link.running; });
         }
     }

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Measures the running game window: peak resident memory (VmHWM) and the processor time of
+# the idle window over 10 seconds (utime + stime), under a private Xvfb.
+#
+#   scripts/measure-window.sh [PROGRAM] [SECONDS]
+#
+# PROGRAM defaults to build/kribbelnest (its introductory message boxes are closed with
+# Return); build-win/tests/window/window_probe measures the backend alone. Goals: at most
+# 24 MB resident and at most 1 % of one core while idle. Exit status 1 when a goal is missed.
+set -eu
+here=$(cd "$(dirname "$0")/.." && pwd)
+program=${1:-$here/build/kribbelnest}
+seconds=${2:-10}
+[ -x "$program" ] || { echo "measure-window: no program at $program (build it first)" >&2; exit 2; }
+program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
+PYTHONPATH="$here/tests/window" exec python3 - "$program" "$seconds" <<'PY'
+import os, sys, time
+from harness import GAME_SIZE, XServer, process_status, wait_until
+
+program, seconds = sys.argv[1], float(sys.argv[2])
+ticks = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
+
+
+with XServer() as x:
+    run = x.start([program])
+    pid = run.process.pid
+
+    def game_window():
+        # The game shows its introductory boxes before the window: close each one.
+        for box in x.message_boxes():
+            x.close_message_box(box)
+        return x.find_window(size=GAME_SIZE)
+
+    window = wait_until(game_window, 30, interval=0.2, what="the game window")
+    x.focus(window)
+    time.sleep(1.0)
+    before, started = cpu_seconds(pid), time.monotonic()
+    time.sleep(seconds)
+    used, elapsed = cpu_seconds(pid) - before, time.monotonic() - started
+    status = process_status(pid)
+    hwm_kb = int(status["VmHWM"].split()[0])
+    rss_kb = int(status["VmRSS"].split()[0])
+    threads = status["Threads"]
+    run.stop()
+
+share = 100.0 * used / elapsed
+print("program:          %s" % program)
+print("peak resident:    %.1f MB (VmHWM %d kB; now %d kB, %s threads)" % (hwm_kb / 1024, hwm_kb, rss_kb, threads))
+print("idle processor:   %.2f %% of one core (%.2f s in %.1f s)" % (share, used, elapsed))
+ok = hwm_kb <= 24 * 1024 and share <= 1.0
+print("goals (<= 24 MB, <= 1 %%): %s" % ("met" if ok else "MISSED"))
+sys.exit(0 if ok else 1)
+PY
