@@ -154,6 +154,10 @@ int main() {
             return 1;
         }
         SleepMs(100);  // let the box settle and take input
+        if (FindWindow(false)) {
+            std::fprintf(stderr, "probe: the game window is open before box %d is closed\n", box);
+            return 1;
+        }
         PointAt(w, 20, 20);
         PressReturn();
         returnAt = NowMs();

@@ -52,6 +52,35 @@ cpu_ns() {
     echo "$total"
 }
 
+# Open message boxes: mapped FLTK windows with the caption "Kribbelnest".
+open_boxes() {
+    local id
+    for id in $(xwininfo -root -tree | awk '/"Kribbelnest": \("FLTK" "FLTK"\)/ {print $1}'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable" && echo "$id"
+    done
+}
+
+# Waits until the game thread waits in its main loop: no message box open and the thread
+# neither in a box's event loop (poll) nor in a dice pause (nanosleep) for half a second.
+# Boxes that come up (the computer's result after a rolled 1) are closed with Return.
+wait_in_main_loop() {
+    local quiet=0 tries=0 id state
+    while ((quiet < 10 && tries < 800)); do
+        id=$(open_boxes | head -1)
+        state=$(cat /proc/"$1"/wchan 2>/dev/null || echo gone)
+        if [[ -n $id ]]; then
+            xdotool windowfocus --sync "$id" key Return || true
+            quiet=0
+        elif [[ $state == *futex* ]]; then
+            quiet=$((quiet + 1))
+        else
+            quiet=0
+        fi
+        tries=$((tries + 1))
+        sleep 0.05
+    done
+}
+
 # Median and maximum of numbers, one a line.
 summary() { sort -n | awk '{v[NR]=$1} END {if (NR==0) {print "none"; exit} m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "median %.1f ms, max %.1f ms over %d runs", m, v[NR], NR}'; }
 
@@ -66,7 +95,8 @@ for run in $(seq "$runs"); do
     awk '$1=="click_ms" && $2!="none"{print $2}' "$work/probe" >>"$scratch/click"
 
     if [[ $run == 1 ]]; then
-        sleep 1.5  # the roll's pause, and the computer's turn should the roll have been a 1
+        # The roll's pause; should the roll have been a 1, the computer's turn and its result box.
+        wait_in_main_loop "$game_pid"
         start=$(cpu_ns "$game_pid")
         threads_before=$(for t in /proc/"$game_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"; done)
         sleep 10
