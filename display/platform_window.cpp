@@ -38,7 +38,6 @@ struct WindowLink {
     bool stop = false;
     Startup startup = Startup::Starting;
     std::string error;
-    uint64_t passes = 0;  // window passes finished
     uintptr_t handle = 0;
     // Requests from the game thread, carried out at the window thread's next pass.
     uint64_t requestsSent = 0;
@@ -49,6 +48,13 @@ struct WindowLink {
     std::vector<uint32_t> icon;
     int32_t iconWidth = 0;
     int32_t iconHeight = 0;
+
+    // The pass counter has a lock of its own, so that the game thread waking up after a pass
+    // never holds the lock the window thread goes on to wait with.
+    std::mutex passMutex;  // guards passes and passing
+    std::condition_variable passDone;
+    uint64_t passes = 0;   // window passes finished
+    bool passing = false;  // a window thread makes passes
 };
 
 WindowLink& Link() {
@@ -480,12 +486,18 @@ void WindowThread(int32_t width, int32_t height, std::string title) {
         }
         ApplyRequests(game, titleWanted, newTitle, iconWanted, icon, iconWidth, iconHeight);
         RunPass(game);
+        bool answered = false;
         {
             std::lock_guard<std::mutex> hold(link.mutex);
+            answered = link.requestsDone != requests;
             link.requestsDone = requests;
+        }
+        if (answered) link.changed.notify_all();
+        {
+            std::lock_guard<std::mutex> hold(link.passMutex);
             ++link.passes;
         }
-        link.changed.notify_all();
+        link.passDone.notify_all();
     }
     RemoveGameWindow(game);
 }
@@ -528,6 +540,11 @@ bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::s
         return false;
     }
     link.running = true;
+    hold.unlock();
+    {
+        std::lock_guard<std::mutex> passHold(link.passMutex);
+        link.passing = true;
+    }
     error.clear();
     return true;
 }
@@ -551,6 +568,11 @@ void PlatformCloseWindow() {
         link.handle = 0;
     }
     link.changed.notify_all();
+    {
+        std::lock_guard<std::mutex> hold(link.passMutex);
+        link.passing = false;
+    }
+    link.passDone.notify_all();
 }
 
 void PlatformSetWindowTitle(const char* title) {
@@ -582,13 +604,13 @@ void PlatformWaitForWindowPass(int32_t maxMs) {
     WindowLink& link = Link();
     int held = surfaceLock.ReleaseAll();
     {
-        std::unique_lock<std::mutex> hold(link.mutex);
-        if (link.running && std::this_thread::get_id() != link.thread.get_id()) {
+        std::unique_lock<std::mutex> hold(link.passMutex);
+        if (link.passing) {
             // The limit is a safeguard: a pass ends every 10 ms, and a limit just as long would
             // often run out a moment before it and wake the caller twice per pass.
             uint64_t next = link.passes + 1;
-            link.changed.wait_for(hold, std::chrono::milliseconds(std::max(maxMs, 0)) + kPassPause / 2,
-                                  [&] { return link.passes >= next || !link.running; });
+            link.passDone.wait_for(hold, std::chrono::milliseconds(std::max(maxMs, 0)) + kPassPause / 2,
+                                   [&] { return link.passes >= next || !link.passing; });
         }
     }
     surfaceLock.Reacquire(held);
