@@ -12,6 +12,7 @@
 
 #include "display/platform.h"
 #include "display/platform_window.h"
+#include "display/surface.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     fl_message_title(title.c_str());
     fl_ok = "OK";
     fl_close = "OK";
+    // The window thread keeps the game window painted meanwhile; it needs surfaceLock.
+    int held = surfaceLock.ReleaseAll();
     Fl::add_timeout(0.0, KeepBoxAbove);
     fl_message("%s", label.c_str());
     Fl::remove_timeout(KeepBoxAbove);
@@ -86,4 +89,5 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     // again, which may be never: send it off at once.
     Fl::flush();
     XSync(fl_display, False);
+    surfaceLock.Reacquire(held);
 }

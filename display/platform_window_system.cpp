@@ -8,9 +8,14 @@
 #include <thread>
 
 #include "display/platform.h"
+#include "display/surface.h"
 
+// A pause never keeps surfaceLock: the window thread goes on meanwhile.
 void PlatformSleepMs(int32_t milliseconds) {
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (milliseconds <= 0) return;
+    int held = surfaceLock.ReleaseAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    surfaceLock.Reacquire(held);
 }
 
 double PlatformClockSeconds() {

@@ -1,6 +1,7 @@
 """The game window on the real backend, through the probe program: size, caption, pixels,
 mouse and keys, the ignored close request and the end through Escape."""
 
+import signal
 import time
 import unittest
 
@@ -154,6 +155,11 @@ class ProbeWindow(unittest.TestCase):
         self.x.wait_pixel(window, 20, 20, (255, 0, 0))
         self.x.move(window, 40, 50)
         self.mouse(run, "40 50 0 0 0")
+
+    def test_ctrl_c_in_the_terminal_still_ends_the_program(self):
+        run, window = self.open_probe()
+        run.process.send_signal(signal.SIGINT)
+        self.assertEqual(run.wait_exit(timeout=10), -signal.SIGINT)
 
     def test_holding_escape_ends_with_status_0(self):
         run, window = self.open_probe()
