@@ -77,6 +77,7 @@ struct GameWindow {
     int offsetX = 0;  // where the surface sits in the framebuffer (full screen: centred)
     int offsetY = 0;
     std::vector<SDL_Rect> rects;
+    SDL_Cursor* arrow = nullptr;
     Display* display = nullptr;  // SDL's X11 connection, for the quiet check
     int quietPasses = 0;
 };
@@ -114,7 +115,9 @@ bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std
         SDL_Quit();
         return false;
     }
-    SDL_SetCursor(SDL_GetDefaultCursor());
+    // The standard arrow: SDL's default cursor on X11 is whatever the parent window shows.
+    game.arrow = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    SDL_SetCursor(game.arrow ? game.arrow : SDL_GetDefaultCursor());
     // The game reads no typed text: no input method to talk to in every pass.
     SDL_StopTextInput();
     SDL_RaiseWindow(game.window);
@@ -138,6 +141,8 @@ void RemoveGameWindow(GameWindow& game) {
     if (game.captured) SDL_CaptureMouse(SDL_FALSE);
     if (game.window) SDL_DestroyWindow(game.window);
     game.window = nullptr;
+    if (game.arrow) SDL_FreeCursor(game.arrow);
+    game.arrow = nullptr;
     SDL_EnableScreenSaver();
     SDL_Quit();
 }
