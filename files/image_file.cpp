@@ -26,10 +26,16 @@ constexpr uint32_t kCoreHeaderBytes = 12;
 
 enum Compression : uint32_t { kUncompressed = 0, kRunLength8 = 1, kRunLength4 = 2, kBitFields = 3 };
 
+constexpr size_t kStreamBufferBytes = 64 * 1024;
+
 // An open picture file with its size, read through the C library's buffered stream.
 class PictureFile {
 public:
-    explicit PictureFile(std::FILE* stream) : stream_(stream) {}
+    // A stream buffer of 64 KiB: a background picture is read in a few system calls rather
+    // than one per 4 KiB.
+    explicit PictureFile(std::FILE* stream) : stream_(stream) {
+        std::setvbuf(stream_, nullptr, _IOFBF, kStreamBufferBytes);
+    }
     ~PictureFile() { std::fclose(stream_); }
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;

@@ -1,9 +1,12 @@
 // Fuzzes the picture loader: the input is loaded as a picture file into a die-sized and a
-// background-sized buffer, each then copied onto the surface. A buffer whose header came to
-// describe more bytes than it was made with is a finding.
+// background-sized buffer, each then copied onto the surface. After the input a few fixed
+// bitmaps are loaded into the same buffers, so that they meet whatever header a block file
+// left there. A buffer whose header came to describe more bytes than it was made with is a
+// finding.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "display/headless.h"
 #include "display/surface.h"
@@ -13,7 +16,63 @@
 
 namespace {
 
-// A buffer made once; before each load its header is put back as CreateImage wrote it (the
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    Put16(out, v & 0xFFFF);
+    Put16(out, v >> 16);
+}
+
+// A BMP with a 40-byte header, the masks or colour table given, and the pixel data.
+std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
+                            const std::vector<uint8_t>& extra, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> out{'B', 'M'};
+    uint32_t offset = static_cast<uint32_t>(54 + extra.size());
+    Put32(out, static_cast<uint32_t>(offset + data.size()));
+    Put32(out, 0);
+    Put32(out, offset);
+    Put32(out, 40);
+    Put32(out, static_cast<uint32_t>(width));
+    Put32(out, static_cast<uint32_t>(height));
+    Put16(out, 1);
+    Put16(out, bits);
+    Put32(out, compression);
+    for (int i = 0; i < 5; ++i) Put32(out, 0);
+    out.insert(out.end(), extra.begin(), extra.end());
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+std::vector<MemoryFile*> FixedBitmaps() {
+    std::vector<std::vector<uint8_t>> files;
+    std::vector<uint8_t> rows24;
+    for (int i = 0; i < 40 * 40 * 3; ++i) rows24.push_back(static_cast<uint8_t>(i * 7));
+    files.push_back(Bitmap(40, 40, 24, 0, {}, rows24));  // larger than the die
+
+    std::vector<uint8_t> table;
+    for (int i = 0; i < 256; ++i) Put32(table, static_cast<uint32_t>(i * 0x010203));
+    std::vector<uint8_t> runs{13, 4, 0, 0, 0, 5, 1, 2, 3, 4, 5, 0, 0, 2, 3, 1, 8, 9, 0, 1};
+    files.push_back(Bitmap(13, 7, 8, 1, table, runs));  // run-length, 8 bits
+
+    std::vector<uint8_t> masks;
+    for (uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) Put32(masks, mask);
+    std::vector<uint8_t> rows16(3 * 8, 0x5A);
+    files.push_back(Bitmap(3, -3, 16, 3, masks, rows16));  // bit fields, top-down
+
+    std::vector<uint8_t> rows1(4 * 9, 0xA5);
+    files.push_back(Bitmap(9, 9, 1, 0, std::vector<uint8_t>(table.begin(), table.begin() + 8), rows1));
+
+    std::vector<MemoryFile*> memoryFiles;
+    for (const auto& bytes : files) {
+        memoryFiles.push_back(new MemoryFile());
+        memoryFiles.back()->Fill(bytes.data(), bytes.size());
+    }
+    return memoryFiles;
+}
+
+// A buffer made once; before each input its header is put back as CreateImage wrote it (the
 // loader's behaviour depends on the header only, not on the pixels left by the last input).
 struct Target {
     ImageBuffer* image;
@@ -26,8 +85,9 @@ struct Target {
         capacity = ReadImageLayout(image).totalBytes;
     }
 
+    void Reset() { std::memcpy(image, header, sizeof header); }
+
     void Load(const std::string& path, float x, float y) {
-        std::memcpy(image, header, sizeof header);
         LoadImageFile(path, image);
         if (ReadImageLayout(image).totalBytes > capacity) std::abort();
         PutImage(x, y, image);
@@ -41,11 +101,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (OpenScreen(530, 450, 32) != Ok) std::abort();
         return new MemoryFile();
     }();
+    static std::vector<MemoryFile*> fixed = FixedBitmaps();
     static Target die(34, 34);
     static Target background(530, 450);
     file->Fill(data, size);
+
+    die.Reset();
     die.Load(file->Path(), -0.5f, 2.5f);
+    for (MemoryFile* bitmap : fixed) die.Load(bitmap->Path(), 3, 3);
     // Near the bottom-right corner, so that the copy stays small but is still clipped.
+    background.Reset();
     background.Load(file->Path(), 500, 420);
+    for (MemoryFile* bitmap : fixed) background.Load(bitmap->Path(), 500, 420);
     return 0;
 }
