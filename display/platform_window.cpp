@@ -31,7 +31,7 @@ enum class Startup { Starting, Ready, Failed };
 // What the game thread and the window thread exchange besides the surface. Never destroyed,
 // so that the end-of-program handlers may still use it while statics go away.
 struct WindowLink {
-    std::mutex mutex;  // guards every field below
+    std::mutex mutex;  // guards the fields up to the pass counter
     std::condition_variable changed;
     std::thread thread;
     bool running = false;  // a window thread with its window exists

@@ -437,14 +437,14 @@ def probe_path():
     path = os.environ.get("KRIBBELNEST_PROBE")
     if not path or not os.path.exists(path):
         raise HarnessError("KRIBBELNEST_PROBE does not name the probe program: %r" % path)
-    return path
+    return os.path.abspath(path)
 
 
 def game_path():
     path = os.environ.get("KRIBBELNEST_GAME")
     if not path or not os.path.exists(path):
         raise HarnessError("KRIBBELNEST_GAME does not name the game: %r" % path)
-    return path
+    return os.path.abspath(path)
 
 
 def process_status(pid):

@@ -49,6 +49,22 @@ class ProbeWindow(unittest.TestCase):
         }
         for (px, py), rgb in expected.items():
             self.assertEqual(shot.pixel(px, py), rgb, "pixel (%d, %d)" % (px, py))
+        # Not resizable: the smallest and the largest size are the client size.
+        hints = self.x.tool("xprop", "-id", str(window.id), "WM_NORMAL_HINTS").decode()
+        self.assertIn("minimum size: 530 by 450", hints)
+        self.assertIn("maximum size: 530 by 450", hints)
+
+    def test_small_icon(self):
+        run, window = self.open_probe()
+        # The probe's icon: green 0xFF00C000 with a white diagonal.
+        out = self.x.tool("xprop", "-id", str(window.id), "-notype", "-f", "_NET_WM_ICON", "32c",
+                          "_NET_WM_ICON").decode()
+        values = [int(v) for v in out.split("=", 1)[1].split(",")]
+        self.assertEqual(values[:2], [32, 32])
+        pixels = values[2:2 + 32 * 32]
+        self.assertEqual(pixels[0], 0xFFFFFFFF)
+        self.assertEqual(pixels[1], 0xFF00C000)
+        self.assertEqual(pixels[33], 0xFFFFFFFF)
 
     def test_caption_is_the_executable_name_until_a_title_is_set(self):
         run, window = self.open_probe("--keep-caption")
