@@ -84,6 +84,22 @@ struct GameWindow {
 
 // ---- window creation and removal ----
 
+// Whether a window manager announces itself on the root window.
+bool WindowManagerRunning(Display* display) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool running = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                      &type, &format, &count, &after, &data) == Success &&
+                   data && count == 1;
+    if (data) XFree(data);
+    return running;
+}
+
 bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std::string& title,
                       std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -120,12 +136,14 @@ bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std
     SDL_SetCursor(game.arrow ? game.arrow : SDL_GetDefaultCursor());
     // The game reads no typed text: no input method to talk to in every pass.
     SDL_StopTextInput();
-    SDL_RaiseWindow(game.window);
-    SDL_SetWindowInputFocus(game.window);
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(game.window, &info) && info.subsystem == SDL_SYSWM_X11)
         game.display = info.info.x11.display;
+    // Brought to the front with the keyboard focus. A window manager is asked to do that;
+    // without one the focus is set directly (with one, the window may not be viewable yet).
+    SDL_RaiseWindow(game.window);
+    if (game.display && !WindowManagerRunning(game.display)) SDL_SetWindowInputFocus(game.window);
     return true;
 }
 
