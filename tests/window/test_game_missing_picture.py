@@ -38,13 +38,23 @@ def main():
         click(x, window, ROLL_POINT, hold=0.05)
         if not run.running():
             raise HarnessError("the game ended after the missing picture")
-        close_boxes(x, run, window, settle=0.3)
-        x.focus(window)
-        x.key_down("Escape")
-        try:
-            status = run.wait_exit(timeout=30)
-        finally:
-            x.key_up("Escape")
+        # That roll may have been a 1: then the computer plays for up to about 20 s and ends
+        # with a message box, which holds the game thread. Escape is seen only between boxes,
+        # so hold it in short tries and close whatever box comes up in between.
+        status = None
+        deadline = time.monotonic() + 40
+        while status is None:
+            if time.monotonic() > deadline:
+                raise HarnessError("the game did not end on Escape")
+            close_boxes(x, run, window, settle=0.3)
+            x.focus(window)
+            x.key_down("Escape")
+            try:
+                status = run.wait_exit(timeout=1.5)
+            except HarnessError:
+                pass
+            finally:
+                x.key_up("Escape")
         if status != 0:
             raise HarnessError("the game ended with status %r" % status)
         print("ok: faces %r" % faces)
