@@ -22,6 +22,7 @@ import re
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -455,3 +456,12 @@ def process_status(pid):
             key, _, value = line.partition(":")
             fields[key] = value.strip()
     return fields
+
+
+def run_script(main):
+    """Runs a window test script's main(): a HarnessError fails the test with its message."""
+    try:
+        main()
+    except HarnessError as error:
+        print("FAILED:", error)
+        sys.exit(1)

@@ -1,12 +1,11 @@
 """The real game under Xvfb: the introduction before the window, the board as drawn, a roll
 by clicking, the close button doing nothing and Escape ending the game."""
 
-import sys
 import time
 
 from game_support import (BANDS, BLACK, GREY, HUMAN_DIE, ROLL_POINT, SCORE_PANEL, TURN_PANEL, WHITE,
                           cell_has, click, close_boxes, die_face, picture, start_game, wait_die)
-from harness import GAME_SIZE, HarnessError, XServer
+from harness import GAME_SIZE, HarnessError, XServer, run_script
 
 
 def inside(x, y, rect):
@@ -106,8 +105,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except HarnessError as error:
-        print("FAILED:", error)
-        sys.exit(1)
+    run_script(main)

@@ -1,13 +1,12 @@
 """The real game under Xvfb, copied without its picture "M4.wurfl": a roll of 4 shows the
 magenta 34 x 34 mask square at the human's die place and the game goes on."""
 
-import sys
 import tempfile
 import time
 
 from game_support import (HUMAN_DIE, MAGENTA, ROLL_POINT, click, close_boxes, die_face, game_copy_without,
                           start_game)
-from harness import HarnessError, XServer
+from harness import HarnessError, XServer, run_script
 
 
 def main():
@@ -61,8 +60,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except HarnessError as error:
-        print("FAILED:", error)
-        sys.exit(1)
+    run_script(main)

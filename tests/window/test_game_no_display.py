@@ -3,10 +3,9 @@ reports that it cannot open its window and ends with status 1 instead of running
 
 import os
 import subprocess
-import sys
 import tempfile
 
-from harness import HarnessError, game_path
+from harness import HarnessError, game_path, run_script
 
 
 def main():
@@ -28,8 +27,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except HarnessError as error:
-        print("FAILED:", error)
-        sys.exit(1)
+    run_script(main)

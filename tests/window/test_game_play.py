@@ -1,11 +1,10 @@
 """The real game under Xvfb: a whole game played to its end by clicking and closing the
 message boxes, with a settings file "0,5,3" (target 5, three banks) in the working directory."""
 
-import sys
 import time
 
 from game_support import BANK_POINT, ROLL_POINT, click, close_boxes, start_game
-from harness import HarnessError, XServer
+from harness import HarnessError, XServer, run_script
 
 
 def main():
@@ -35,8 +34,4 @@ def main():
 
 
 if __name__ == "__main__":
-    try:
-        main()
-    except HarnessError as error:
-        print("FAILED:", error)
-        sys.exit(1)
+    run_script(main)
