@@ -26,6 +26,8 @@ namespace {
 
 constexpr auto kPassPause = std::chrono::milliseconds(10);
 
+// Starting covers the whole way from the thread's start to the window: the video
+// subsystem's start-up, the wait for the window to be wanted and its creation.
 enum class Startup { Starting, Ready, Failed };
 
 // What the game thread and the window thread exchange besides the surface. Never destroyed,
@@ -36,6 +38,13 @@ struct WindowLink {
     std::thread thread;
     bool running = false;  // a window thread with its window exists
     bool stop = false;
+    bool endRegistered = false;  // the end-of-program handler that stops the thread
+    // The window the thread is asked to create; until then a started thread only readies
+    // the video subsystem and waits.
+    bool windowWanted = false;
+    int32_t wantedWidth = 0;
+    int32_t wantedHeight = 0;
+    std::string wantedTitle;
     Startup startup = Startup::Starting;
     std::string error;
     uintptr_t handle = 0;
@@ -100,8 +109,9 @@ bool WindowManagerRunning(Display* display) {
     return running;
 }
 
-bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std::string& title,
-                      std::string& error) {
+// Connects SDL's video subsystem to the X display; the slow part of opening the window
+// (tens of milliseconds), so it runs as soon as the window thread starts.
+bool StartVideo(std::string& error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -115,6 +125,12 @@ bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std
         SDL_Quit();
         return false;
     }
+    return true;
+}
+
+// Creates the window on the started video subsystem.
+bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std::string& title,
+                      std::string& error) {
     std::string caption = Windows1252ToUtf8(title);
     game.width = width;
     game.height = height;
@@ -466,10 +482,31 @@ void ApplyRequests(GameWindow& game, bool titleWanted, const std::string& title,
     }
 }
 
-void WindowThread(int32_t width, int32_t height, std::string title) {
+// Readies the video subsystem at once, then waits until the window is wanted (or the
+// thread is stopped), creates it and makes passes until it is stopped.
+void WindowThread() {
     WindowLink& link = Link();
-    GameWindow game;
     std::string error;
+    bool started = StartVideo(error);
+    int32_t width = 0;
+    int32_t height = 0;
+    std::string title;
+    {
+        std::unique_lock<std::mutex> hold(link.mutex);
+        if (started) link.changed.wait(hold, [&] { return link.stop || link.windowWanted; });
+        if (!started || link.stop) {
+            link.startup = Startup::Failed;
+            link.error = error;
+            hold.unlock();
+            link.changed.notify_all();
+            if (started) SDL_Quit();
+            return;
+        }
+        width = link.wantedWidth;
+        height = link.wantedHeight;
+        title = link.wantedTitle;
+    }
+    GameWindow game;
     bool created = CreateGameWindow(game, width, height, title, error);
     {
         std::lock_guard<std::mutex> hold(link.mutex);
@@ -543,18 +580,46 @@ void SendRequest(Fill fill) {
     surfaceLock.Reacquire(held);
 }
 
+// Stops a window thread that is still there when the program ends, with or without its window.
+void EndWindowThread() { PlatformCloseWindow(); }
+
 }  // namespace
 
-bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {
-    PlatformCloseWindow();
+void PrepareWindowThread() {
     WindowLink& link = Link();
-    std::unique_lock<std::mutex> hold(link.mutex);
+    std::lock_guard<std::mutex> hold(link.mutex);
+    if (link.thread.joinable()) return;
     link.stop = false;
+    link.windowWanted = false;
     link.startup = Startup::Starting;
     link.error.clear();
     link.requestsSent = link.requestsDone = 0;
     link.titleWanted = link.iconWanted = false;
-    link.thread = std::thread(WindowThread, width, height, std::string(title ? title : ""));
+    link.thread = std::thread(WindowThread);
+    // A std::thread must not outlive the program joinable; a thread whose window was opened
+    // is also stopped by the screen's own handler, which runs first.
+    if (!link.endRegistered) {
+        link.endRegistered = true;
+        std::atexit(EndWindowThread);
+    }
+}
+
+bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {
+    WindowLink& link = Link();
+    bool replacing = false;
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        replacing = link.thread.joinable() && link.windowWanted;
+    }
+    // A window already asked for is replaced; a thread still waiting for one is used.
+    if (replacing) PlatformCloseWindow();
+    PrepareWindowThread();
+    std::unique_lock<std::mutex> hold(link.mutex);
+    link.wantedWidth = width;
+    link.wantedHeight = height;
+    link.wantedTitle = title ? title : "";
+    link.windowWanted = true;
+    link.changed.notify_all();
     link.changed.wait(hold, [&] { return link.startup != Startup::Starting; });
     if (link.startup == Startup::Failed) {
         error = link.error.empty() ? "the window could not be created" : link.error;

@@ -1,5 +1,5 @@
-// Shared pieces of the SDL2 + FLTK backend: the key table and the text conversion.
-// Only the platform_window*.cpp files include this.
+// Shared pieces of the SDL2 + FLTK backend: the key table, the text conversion and the early
+// start of the window thread. Only the platform_window*.cpp files include this.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,8 @@ uint8_t SetOneScancode(int sdlScancode);
 // Windows-1252 text as UTF-8 for the toolkits; CR LF (and a lone CR) become one line break,
 // bytes without a character become '?', NUL bytes are dropped.
 std::string Windows1252ToUtf8(std::string_view text);
+// Starts the window thread ahead of the window, unless one is there: it connects SDL's video
+// subsystem to the display at once and then waits, without a window, until PlatformOpenWindow
+// asks for one or the thread is stopped (PlatformCloseWindow, or the end of the program).
+// Whether the start-up worked is learnt by PlatformOpenWindow.
+void PrepareWindowThread();

@@ -1,6 +1,7 @@
 // The modal message box on FLTK (fl_message): caption, the text converted to UTF-8, an
 // information icon and one "OK" button, kept above the game window. FLTK's display
-// connection is opened and used on the calling (game) thread only.
+// connection is opened and used on the calling (game) thread only. The first box also starts
+// the window thread early, so that the game window opens quickly after the last one.
 #include <FL/Fl.H>
 #include <FL/Fl_Widget.H>
 #include <FL/Fl_Window.H>
@@ -69,7 +70,12 @@ std::string EscapeLabel(const std::string& text) {
 
 void PlatformShowMessage(const char* caption, std::string_view text) {
     std::string utf8 = Windows1252ToUtf8(text);
-    if (!OpenMessageDisplay()) {
+    bool shown = OpenMessageDisplay();
+    // The game window follows the introductory boxes: the window thread readies the video
+    // subsystem while the user reads them (after FLTK has its connection, so that the two
+    // toolkits never set up their X11 state at the same moment). Nothing once it is there.
+    PrepareWindowThread();
+    if (!shown) {
         // No display: the text goes to the error stream and the program goes on.
         std::fprintf(stderr, "%s\n", utf8.c_str());
         std::fflush(stderr);
