@@ -101,17 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (OpenScreen(530, 450, 32) != Ok) std::abort();
         return new MemoryFile();
     }();
-    static std::vector<MemoryFile*> fixed = FixedBitmaps();
+    // Kept for the whole run, through a pointer that stays reachable at exit.
+    static std::vector<MemoryFile*>* fixed = new std::vector<MemoryFile*>(FixedBitmaps());
     static Target die(34, 34);
     static Target background(530, 450);
     file->Fill(data, size);
 
     die.Reset();
     die.Load(file->Path(), -0.5f, 2.5f);
-    for (MemoryFile* bitmap : fixed) die.Load(bitmap->Path(), 3, 3);
+    for (MemoryFile* bitmap : *fixed) die.Load(bitmap->Path(), 3, 3);
     // Near the bottom-right corner, so that the copy stays small but is still clipped.
     background.Reset();
     background.Load(file->Path(), 500, 420);
-    for (MemoryFile* bitmap : fixed) background.Load(bitmap->Path(), 500, 420);
+    for (MemoryFile* bitmap : *fixed) background.Load(bitmap->Path(), 500, 420);
     return 0;
 }
