@@ -39,6 +39,7 @@ struct WindowLink {
     bool running = false;  // a window thread with its window exists
     bool stop = false;
     bool endRegistered = false;  // the end-of-program handler that stops the thread
+    bool eventsStarted = false;  // the thread's first step is over (see StartEvents)
     // The window the thread is asked to create; until then a started thread only readies
     // the video subsystem and waits.
     bool windowWanted = false;
@@ -109,14 +110,23 @@ bool WindowManagerRunning(Display* display) {
     return running;
 }
 
-// Connects SDL's video subsystem to the X display; the slow part of opening the window
-// (tens of milliseconds), so it runs as soon as the window thread starts.
-bool StartVideo(std::string& error) {
+// Sets SDL's hints and starts its event subsystem. That start connects to the session bus
+// and, when none is announced, runs a helper program (D-Bus autolaunch) in a forked child: a
+// few milliseconds, which the game thread waits out, since a fork while another thread is
+// busy (allocating in a message box) leaves the child stuck in some runtimes (the
+// ThreadSanitizer allocator). A failure here shows again in StartVideo.
+void StartEvents() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     // The X11 driver only: SDL's off-screen driver would "open" a window nobody sees.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    SDL_InitSubSystem(SDL_INIT_EVENTS);
+}
+
+// Connects SDL's video subsystem to the X display; the slow part of opening the window
+// (tens of milliseconds), so it runs as soon as the window thread starts.
+bool StartVideo(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         const char* display = std::getenv("DISPLAY");
         error = display && *display ? std::string("cannot connect to the X display ") + display
@@ -486,6 +496,12 @@ void ApplyRequests(GameWindow& game, bool titleWanted, const std::string& title,
 // thread is stopped), creates it and makes passes until it is stopped.
 void WindowThread() {
     WindowLink& link = Link();
+    StartEvents();
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.eventsStarted = true;
+    }
+    link.changed.notify_all();
     std::string error;
     bool started = StartVideo(error);
     int32_t width = 0;
@@ -587,9 +603,10 @@ void EndWindowThread() { PlatformCloseWindow(); }
 
 void PrepareWindowThread() {
     WindowLink& link = Link();
-    std::lock_guard<std::mutex> hold(link.mutex);
+    std::unique_lock<std::mutex> hold(link.mutex);
     if (link.thread.joinable()) return;
     link.stop = false;
+    link.eventsStarted = false;
     link.windowWanted = false;
     link.startup = Startup::Starting;
     link.error.clear();
@@ -602,6 +619,7 @@ void PrepareWindowThread() {
         link.endRegistered = true;
         std::atexit(EndWindowThread);
     }
+    link.changed.wait(hold, [&] { return link.eventsStarted; });
 }
 
 bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {

@@ -15,5 +15,6 @@ std::string Windows1252ToUtf8(std::string_view text);
 // Starts the window thread ahead of the window, unless one is there: it connects SDL's video
 // subsystem to the display at once and then waits, without a window, until PlatformOpenWindow
 // asks for one or the thread is stopped (PlatformCloseWindow, or the end of the program).
-// Whether the start-up worked is learnt by PlatformOpenWindow.
+// Returns once SDL's event subsystem has started (a few milliseconds); whether the video
+// start-up worked is learnt by PlatformOpenWindow.
 void PrepareWindowThread();
