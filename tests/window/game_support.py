@@ -116,6 +116,11 @@ def click(x, window, point, hold=0.1):
     synchronous move waits for a motion that a move to the pointer's own place never makes."""
     _jitter[0] ^= 1
     x.click(window, point[0] + _jitter[0], point[1], hold=hold)
+    # A message box comes up with its OK button under the pointer. Once the game has seen the
+    # button released, the pointer leaves the game window, so that a later click meant for the
+    # board cannot close a box that has just come up there unseen.
+    time.sleep(0.05)
+    x.move_screen(0, 0)
 
 
 def close_boxes(x, run, window, settle=0.3):
