@@ -12,41 +12,25 @@
 #include "display/headless.h"
 #include "display/surface.h"
 #include "files/image.h"
+#include "tests/files/bmp_bytes.h"
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 // A bottom-up 24-bit BMP with a 40-byte header, written to a temporary file.
 class BitmapFile {
 public:
     BitmapFile(int32_t width, int32_t height) {
         uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
-        std::vector<uint8_t> bytes{'B', 'M'};
-        Put32(bytes, 54 + rowBytes * height);
-        Put32(bytes, 0);
-        Put32(bytes, 54);
-        Put32(bytes, 40);
-        Put32(bytes, static_cast<uint32_t>(width));
-        Put32(bytes, static_cast<uint32_t>(height));
-        Put16(bytes, 1);
-        Put16(bytes, 24);
-        for (int i = 0; i < 6; ++i) Put32(bytes, 0);
+        std::vector<uint8_t> rows;
         for (int32_t y = height - 1; y >= 0; --y) {
             for (int32_t x = 0; x < width; ++x) {
-                bytes.push_back(static_cast<uint8_t>(x));
-                bytes.push_back(static_cast<uint8_t>(y));
-                bytes.push_back(static_cast<uint8_t>(x ^ y));
+                rows.push_back(static_cast<uint8_t>(x));
+                rows.push_back(static_cast<uint8_t>(y));
+                rows.push_back(static_cast<uint8_t>(x ^ y));
             }
-            bytes.resize(bytes.size() + rowBytes - static_cast<uint32_t>(width) * 3, 0);
+            rows.resize(rows.size() + rowBytes - static_cast<uint32_t>(width) * 3, 0);
         }
+        std::vector<uint8_t> bytes = bmpbytes::Bitmap(width, height, 24, 0, {}, rows);
         char pattern[] = "/tmp/kribbelnest-bench-XXXXXX";
         int fd = mkstemp(pattern);
         path_ = pattern;

@@ -13,37 +13,12 @@
 #include "files/image.h"
 #include "files/image_layout.h"
 #include "fuzz_memory_file.h"
+#include "tests/files/bmp_bytes.h"
 
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-// A BMP with a 40-byte header, the masks or colour table given, and the pixel data.
-std::vector<uint8_t> Bitmap(int32_t width, int32_t height, uint16_t bits, uint32_t compression,
-                            const std::vector<uint8_t>& extra, const std::vector<uint8_t>& data) {
-    std::vector<uint8_t> out{'B', 'M'};
-    uint32_t offset = static_cast<uint32_t>(54 + extra.size());
-    Put32(out, static_cast<uint32_t>(offset + data.size()));
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, static_cast<uint32_t>(width));
-    Put32(out, static_cast<uint32_t>(height));
-    Put16(out, 1);
-    Put16(out, bits);
-    Put32(out, compression);
-    for (int i = 0; i < 5; ++i) Put32(out, 0);
-    out.insert(out.end(), extra.begin(), extra.end());
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
+using bmpbytes::Bitmap;
+using bmpbytes::Put32;
 
 std::vector<MemoryFile*> FixedBitmaps() {
     std::vector<std::vector<uint8_t>> files;

@@ -16,19 +16,14 @@
 #include "display/headless.h"
 #include "display/surface.h"
 #include "files/image.h"
+#include "tests/files/bmp_bytes.h"
 
 namespace imagetest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Put16(Bytes& out, uint32_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
+using bmpbytes::Put16;
+using bmpbytes::Put32;
 
 // A surface of 530 x 450 at 32 bits and a scratch directory, both gone after the test.
 class ImageTest : public ::testing::Test {
