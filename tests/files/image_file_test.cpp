@@ -14,7 +14,7 @@
 
 namespace {
 
-using imagetest::BmpSpec;
+using imagetest::BmpLayout;
 using imagetest::BufferBytes;
 using imagetest::Bytes;
 using imagetest::EncodeBmp;
@@ -68,25 +68,25 @@ struct KindCase {
 };
 
 struct Model {
-    BmpSpec spec;
+    BmpLayout layout;
     std::function<uint32_t(int32_t, int32_t)> expected;
 };
 
 Model MakeModel(const KindCase& c) {
     Model model;
-    BmpSpec& spec = model.spec;
-    spec.headerSize = c.headerSize;
-    spec.bitCount = c.bitCount;
-    spec.compression = c.compression;
-    spec.topDown = c.topDown;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.zeroDataOffset = c.zeroDataOffset;
-    std::memcpy(spec.masks, c.masks, sizeof spec.masks);
+    BmpLayout& layout = model.layout;
+    layout.headerSize = c.headerSize;
+    layout.bitCount = c.bitCount;
+    layout.compression = c.compression;
+    layout.topDown = c.topDown;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.zeroDataOffset = c.zeroDataOffset;
+    std::memcpy(layout.masks, c.masks, sizeof layout.masks);
     if (c.bitCount <= 8) {
         uint32_t entries = 1u << c.bitCount;
-        for (uint32_t i = 0; i < entries; ++i) spec.table.push_back(TableColour(i));
-        spec.pixel = [entries](int32_t x, int32_t y) { return Mix(x, y, 1) % entries; };
+        for (uint32_t i = 0; i < entries; ++i) layout.table.push_back(TableColour(i));
+        layout.pixel = [entries](int32_t x, int32_t y) { return Mix(x, y, 1) % entries; };
         model.expected = [entries](int32_t x, int32_t y) {
             return 0xFF000000u | TableColour(Mix(x, y, 1) % entries);
         };
@@ -113,7 +113,7 @@ Model MakeModel(const KindCase& c) {
         }
         return value & pixelMask;
     };
-    spec.pixel = raw;
+    layout.pixel = raw;
     model.expected = [masks, raw, bits](int32_t x, int32_t y) {
         uint32_t value = raw(x, y);
         uint32_t channel[4];
@@ -164,7 +164,7 @@ class BmpKinds : public ImageTest, public ::testing::WithParamInterface<KindCase
 TEST_P(BmpKinds, EveryPixelAsWritten) {
     const KindCase& c = GetParam();
     Model model = MakeModel(c);
-    std::string path = Write("picture.bmp", EncodeBmp(model.spec));
+    std::string path = Write("picture.bmp", EncodeBmp(model.layout));
     ImageBuffer* image = Make(c.width, c.height);
     ASSERT_EQ(LoadImageFile(path, image), Ok) << c.name;
     for (int32_t y = 0; y < c.height; ++y)
@@ -175,37 +175,37 @@ TEST_P(BmpKinds, EveryPixelAsWritten) {
 INSTANTIATE_TEST_SUITE_P(Kinds, BmpKinds, ::testing::ValuesIn(kKindCases),
                          [](const ::testing::TestParamInfo<KindCase>& info) { return info.param.name; });
 
-BmpSpec Picture24(int32_t width, int32_t height, bool topDown = false) {
-    BmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.topDown = topDown;
-    spec.bitCount = 24;
-    spec.pixel = [](int32_t x, int32_t y) { return Mix(x, y, 3) & 0xFFFFFF; };
-    return spec;
+BmpLayout Picture24(int32_t width, int32_t height, bool topDown = false) {
+    BmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.topDown = topDown;
+    layout.bitCount = 24;
+    layout.pixel = [](int32_t x, int32_t y) { return Mix(x, y, 3) & 0xFFFFFF; };
+    return layout;
 }
 
 TEST_F(ImageTest, SixteenBitWordsAndColourTable) {
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 1;
-    spec.bitCount = 16;
+    BmpLayout layout;
+    layout.width = 4;
+    layout.height = 1;
+    layout.bitCount = 16;
     const uint32_t words[] = {0x7FFF, 0x7C00, 0x001F, 0x8000};
-    spec.pixel = [&words](int32_t x, int32_t) { return words[x]; };
+    layout.pixel = [&words](int32_t x, int32_t) { return words[x]; };
     ImageBuffer* image = Make(4, 1);
-    ASSERT_EQ(LoadImageFile(Write("w.bmp", EncodeBmp(spec)), image), Ok);
+    ASSERT_EQ(LoadImageFile(Write("w.bmp", EncodeBmp(layout)), image), Ok);
     EXPECT_EQ(PixelAt(image, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(PixelAt(image, 1, 0), 0xFFFF0000u);
     EXPECT_EQ(PixelAt(image, 2, 0), 0xFF0000FFu);
     EXPECT_EQ(PixelAt(image, 3, 0), 0xFF000000u);
 
-    spec.compression = 3;
-    spec.masks[0] = 0xF800, spec.masks[1] = 0x07E0, spec.masks[2] = 0x001F;
-    spec.pixel = [](int32_t, int32_t) { return 0x07E0u; };
-    ASSERT_EQ(LoadImageFile(Write("f.bmp", EncodeBmp(spec)), image), Ok);
+    layout.compression = 3;
+    layout.masks[0] = 0xF800, layout.masks[1] = 0x07E0, layout.masks[2] = 0x001F;
+    layout.pixel = [](int32_t, int32_t) { return 0x07E0u; };
+    ASSERT_EQ(LoadImageFile(Write("f.bmp", EncodeBmp(layout)), image), Ok);
     EXPECT_EQ(PixelAt(image, 0, 0), 0xFF00FF00u);
 
-    BmpSpec indexed;
+    BmpLayout indexed;
     indexed.width = 3;
     indexed.height = 2;
     indexed.bitCount = 8;
@@ -222,13 +222,13 @@ TEST_F(ImageTest, SixteenBitWordsAndColourTable) {
 TEST_F(ImageTest, ColourTableShorterThanTheBitCount) {
     // An 8-bit picture with a table of the 16 colours it uses, its rows right after them,
     // in a file too small to hold 256 entries.
-    BmpSpec spec;
-    spec.width = 5;
-    spec.height = 3;
-    spec.bitCount = 8;
-    for (uint32_t i = 0; i < 256; ++i) spec.table.push_back(TableColour(i));
-    spec.pixel = [](int32_t x, int32_t y) { return Mix(x, y, 5) % 16; };
-    Bytes full = EncodeBmp(spec);
+    BmpLayout layout;
+    layout.width = 5;
+    layout.height = 3;
+    layout.bitCount = 8;
+    for (uint32_t i = 0; i < 256; ++i) layout.table.push_back(TableColour(i));
+    layout.pixel = [](int32_t x, int32_t y) { return Mix(x, y, 5) % 16; };
+    Bytes full = EncodeBmp(layout);
     Bytes file(full.begin(), full.begin() + 54 + 16 * 4);
     file.insert(file.end(), full.begin() + 54 + 256 * 4, full.end());
     file[10] = 54 + 16 * 4;
@@ -242,13 +242,13 @@ TEST_F(ImageTest, ColourTableShorterThanTheBitCount) {
 }
 
 TEST_F(ImageTest, ThirtyTwoBitTopByteReachesTheSurface) {
-    BmpSpec spec;
-    spec.width = 34;
-    spec.height = 34;
-    spec.bitCount = 32;
-    spec.pixel = [](int32_t x, int32_t y) { return Mix(x, y, 4) & 0x00FFFFFF; };
+    BmpLayout layout;
+    layout.width = 34;
+    layout.height = 34;
+    layout.bitCount = 32;
+    layout.pixel = [](int32_t x, int32_t y) { return Mix(x, y, 4) & 0x00FFFFFF; };
     ImageBuffer* image = Make(34, 34);
-    ASSERT_EQ(LoadImageFile(Write("a.bmp", EncodeBmp(spec)), image), Ok);
+    ASSERT_EQ(LoadImageFile(Write("a.bmp", EncodeBmp(layout)), image), Ok);
     EXPECT_EQ(PixelAt(image, 5, 6), Mix(5, 6, 4) & 0x00FFFFFF);
     ASSERT_EQ(PutImage(423, 196, image), Ok);
     EXPECT_EQ(imagetest::SurfacePixel(428, 202), Mix(5, 6, 4) & 0x00FFFFFF);
@@ -283,7 +283,7 @@ TEST_F(ImageTest, PicturesLargerAndSmallerThanTheBuffer) {
 }
 
 TEST_F(ImageTest, OtherBufferPixelSizes) {
-    BmpSpec indexed;
+    BmpLayout indexed;
     indexed.width = 4;
     indexed.height = 2;
     indexed.bitCount = 4;
@@ -338,10 +338,10 @@ Bytes Cut(Bytes bytes, size_t size) {
     bytes.resize(size);
     return bytes;
 }
-Bytes WithSpec(std::function<void(BmpSpec&)> change) {
-    BmpSpec spec = Picture24(34, 34);
-    change(spec);
-    return EncodeBmp(spec);
+Bytes WithLayout(std::function<void(BmpLayout&)> change) {
+    BmpLayout layout = Picture24(34, 34);
+    change(layout);
+    return EncodeBmp(layout);
 }
 
 const FailureCase kFailureCases[] = {
@@ -353,9 +353,9 @@ const FailureCase kFailureCases[] = {
     {"headerSizeCut", [] { return Cut(Valid(), 16); }, FileIoError, kUntouched},
     {"infoHeaderCut", [] { return Cut(Valid(), 24); }, FileIoError, kUntouched},
     {"compressionCut", [] { return Cut(Valid(), 32); }, FileIoError, kUntouched},
-    {"coreHeaderCut", [] { return Cut(WithSpec([](BmpSpec& s) { s.headerSize = 12; }), 24); }, FileIoError,
-     kUntouched},
-    {"v4MasksCut", [] { return Cut(WithSpec([](BmpSpec& s) { s.headerSize = 108; }), 60); }, FileIoError,
+    {"coreHeaderCut", [] { return Cut(WithLayout([](BmpLayout& s) { s.headerSize = 12; }), 24); },
+     FileIoError, kUntouched},
+    {"v4MasksCut", [] { return Cut(WithLayout([](BmpLayout& s) { s.headerSize = 108; }), 60); }, FileIoError,
      kUntouched},
     {"planes2", [] { return Patched(Valid(), 26, {2}); }, FileIoError, kUntouched},
     {"width0",
@@ -384,7 +384,7 @@ const FailureCase kFailureCases[] = {
     {"runLengthWith24Bits", [] { return Patched(Valid(), 30, {1}); }, FileIoError, kUntouched},
     {"runLength4With8Bits",
      [] {
-         return WithSpec([](BmpSpec& s) {
+         return WithLayout([](BmpLayout& s) {
              s.bitCount = 8;
              s.compression = 2;
              s.compressedData = {0, 1};
@@ -393,7 +393,7 @@ const FailureCase kFailureCases[] = {
      FileIoError, kUntouched},
     {"topDownRunLength",
      [] {
-         return WithSpec([](BmpSpec& s) {
+         return WithLayout([](BmpLayout& s) {
              s.bitCount = 8;
              s.compression = 1;
              s.topDown = true;
@@ -403,7 +403,7 @@ const FailureCase kFailureCases[] = {
      FileIoError, kUntouched},
     {"bitFieldMasksCut",
      [] {
-         return Cut(WithSpec([](BmpSpec& s) {
+         return Cut(WithLayout([](BmpLayout& s) {
                         s.bitCount = 16;
                         s.compression = 3;
                         s.masks[0] = 0xF800;
@@ -413,7 +413,7 @@ const FailureCase kFailureCases[] = {
      FileIoError, kUntouched},
     {"colourTableCut",
      [] {
-         return Cut(WithSpec([](BmpSpec& s) {
+         return Cut(WithLayout([](BmpLayout& s) {
                         s.bitCount = 8;
                         s.pixel = [](int32_t, int32_t) { return 1u; };
                     }),
@@ -524,15 +524,15 @@ class RunLength : public ImageTest, public ::testing::WithParamInterface<RunLeng
 
 TEST_P(RunLength, DecodesRunsBottomUp) {
     const RunLengthCase& c = GetParam();
-    BmpSpec spec;
-    spec.width = c.width;
-    spec.height = c.height;
-    spec.bitCount = c.bitCount;
-    spec.compression = c.bitCount == 8 ? 1 : 2;
-    for (uint32_t i = 0; i < (1u << c.bitCount); ++i) spec.table.push_back(TableColour(i));
-    spec.compressedData = c.data;
+    BmpLayout layout;
+    layout.width = c.width;
+    layout.height = c.height;
+    layout.bitCount = c.bitCount;
+    layout.compression = c.bitCount == 8 ? 1 : 2;
+    for (uint32_t i = 0; i < (1u << c.bitCount); ++i) layout.table.push_back(TableColour(i));
+    layout.compressedData = c.data;
     ImageBuffer* image = Make(c.width, c.height);
-    EXPECT_EQ(LoadImageFile(Write("rle.bmp", EncodeBmp(spec)), image), c.result) << c.name;
+    EXPECT_EQ(LoadImageFile(Write("rle.bmp", EncodeBmp(layout)), image), c.result) << c.name;
     for (int32_t y = 0; y < c.height; ++y)
         for (int32_t x = 0; x < c.width; ++x) {
             char mark = c.rows[y][x];
@@ -668,9 +668,9 @@ TEST_F(ImageTest, BitmapIntoABlockHeaderWithAnOddPitch) {
     ImageBuffer* image = Make(34, 34);
     ASSERT_EQ(LoadImageFile(Write("odd.wurfl", LongBlock(32, header)), image), Ok);
     for (uint16_t bits : {24, 32}) {
-        BmpSpec spec = Picture24(5, 3);
-        spec.bitCount = bits;
-        ASSERT_EQ(LoadImageFile(Write("odd.bmp", EncodeBmp(spec)), image), Ok);
+        BmpLayout layout = Picture24(5, 3);
+        layout.bitCount = bits;
+        ASSERT_EQ(LoadImageFile(Write("odd.bmp", EncodeBmp(layout)), image), Ok);
         for (uint32_t y = 0; y < 3; ++y)
             for (uint32_t x = 0; x < 5; ++x) {
                 uint32_t value;

@@ -90,7 +90,7 @@ inline uint32_t SurfacePixel(int32_t x, int32_t y) {
 
 // What a BMP file holds. The pixel function gives a colour-table index (8 bits and fewer)
 // or the raw pixel value, stored little-endian in bitCount / 8 bytes.
-struct BmpSpec {
+struct BmpLayout {
     uint32_t headerSize = 40;
     int32_t width = 4;
     int32_t height = 4;
@@ -105,56 +105,56 @@ struct BmpSpec {
     Bytes compressedData;  // used instead of rows for compression 1 and 2
 };
 
-inline Bytes EncodeBmp(const BmpSpec& spec) {
+inline Bytes EncodeBmp(const BmpLayout& layout) {
     Bytes info;
-    Put32(info, spec.headerSize);
-    if (spec.headerSize == 12) {
-        Put16(info, static_cast<uint32_t>(spec.width));
-        Put16(info, static_cast<uint32_t>(spec.height));
-        Put16(info, spec.planes);
-        Put16(info, spec.bitCount);
+    Put32(info, layout.headerSize);
+    if (layout.headerSize == 12) {
+        Put16(info, static_cast<uint32_t>(layout.width));
+        Put16(info, static_cast<uint32_t>(layout.height));
+        Put16(info, layout.planes);
+        Put16(info, layout.bitCount);
     } else {
-        Put32(info, static_cast<uint32_t>(spec.width));
-        Put32(info, static_cast<uint32_t>(spec.topDown ? -spec.height : spec.height));
-        Put16(info, spec.planes);
-        Put16(info, spec.bitCount);
-        if (spec.headerSize >= 20) Put32(info, spec.compression);
-        if (spec.headerSize >= 24) Put32(info, 0);
-        while (info.size() < 40 && info.size() < spec.headerSize) info.push_back(0);
-        if (spec.headerSize >= 52)
-            for (int i = 0; i < 3; ++i) Put32(info, spec.masks[i]);
-        if (spec.headerSize >= 56) Put32(info, spec.masks[3]);
-        while (info.size() < spec.headerSize) info.push_back(0);
+        Put32(info, static_cast<uint32_t>(layout.width));
+        Put32(info, static_cast<uint32_t>(layout.topDown ? -layout.height : layout.height));
+        Put16(info, layout.planes);
+        Put16(info, layout.bitCount);
+        if (layout.headerSize >= 20) Put32(info, layout.compression);
+        if (layout.headerSize >= 24) Put32(info, 0);
+        while (info.size() < 40 && info.size() < layout.headerSize) info.push_back(0);
+        if (layout.headerSize >= 52)
+            for (int i = 0; i < 3; ++i) Put32(info, layout.masks[i]);
+        if (layout.headerSize >= 56) Put32(info, layout.masks[3]);
+        while (info.size() < layout.headerSize) info.push_back(0);
     }
     Bytes extra;
-    if (spec.compression == 3 && spec.headerSize < 52)
-        for (int i = 0; i < 3; ++i) Put32(extra, spec.masks[i]);
-    if (spec.bitCount <= 8) {
-        uint32_t entries = 1u << spec.bitCount;
+    if (layout.compression == 3 && layout.headerSize < 52)
+        for (int i = 0; i < 3; ++i) Put32(extra, layout.masks[i]);
+    if (layout.bitCount <= 8) {
+        uint32_t entries = 1u << layout.bitCount;
         for (uint32_t i = 0; i < entries; ++i) {
-            uint32_t colour = i < spec.table.size() ? spec.table[i] : 0;
+            uint32_t colour = i < layout.table.size() ? layout.table[i] : 0;
             extra.push_back(static_cast<uint8_t>(colour));
             extra.push_back(static_cast<uint8_t>(colour >> 8));
             extra.push_back(static_cast<uint8_t>(colour >> 16));
-            if (spec.headerSize != 12) extra.push_back(0);
+            if (layout.headerSize != 12) extra.push_back(0);
         }
     }
     Bytes rows;
-    if (spec.compression == 1 || spec.compression == 2) {
-        rows = spec.compressedData;
+    if (layout.compression == 1 || layout.compression == 2) {
+        rows = layout.compressedData;
     } else {
-        size_t padded = (static_cast<size_t>(spec.width) * spec.bitCount + 31) / 32 * 4;
-        for (int32_t i = 0; i < spec.height; ++i) {
-            int32_t y = spec.topDown ? i : spec.height - 1 - i;
+        size_t padded = (static_cast<size_t>(layout.width) * layout.bitCount + 31) / 32 * 4;
+        for (int32_t i = 0; i < layout.height; ++i) {
+            int32_t y = layout.topDown ? i : layout.height - 1 - i;
             Bytes row(padded, 0);
-            for (int32_t x = 0; x < spec.width; ++x) {
-                uint32_t v = spec.pixel(x, y);
-                if (spec.bitCount < 8) {
-                    size_t bit = static_cast<size_t>(x) * spec.bitCount;
-                    row[bit / 8] |= static_cast<uint8_t>(v << (8 - spec.bitCount - bit % 8));
+            for (int32_t x = 0; x < layout.width; ++x) {
+                uint32_t v = layout.pixel(x, y);
+                if (layout.bitCount < 8) {
+                    size_t bit = static_cast<size_t>(x) * layout.bitCount;
+                    row[bit / 8] |= static_cast<uint8_t>(v << (8 - layout.bitCount - bit % 8));
                 } else {
-                    for (int b = 0; b < spec.bitCount / 8; ++b)
-                        row[static_cast<size_t>(x) * (spec.bitCount / 8) + b] =
+                    for (int b = 0; b < layout.bitCount / 8; ++b)
+                        row[static_cast<size_t>(x) * (layout.bitCount / 8) + b] =
                             static_cast<uint8_t>(v >> (8 * b));
                 }
             }
@@ -167,7 +167,7 @@ inline Bytes EncodeBmp(const BmpSpec& spec) {
     out.push_back('M');
     Put32(out, static_cast<uint32_t>(offset + rows.size()));
     Put32(out, 0);
-    Put32(out, spec.zeroDataOffset ? 0 : offset);
+    Put32(out, layout.zeroDataOffset ? 0 : offset);
     out.insert(out.end(), info.begin(), info.end());
     out.insert(out.end(), extra.begin(), extra.end());
     out.insert(out.end(), rows.begin(), rows.end());
