@@ -12,6 +12,11 @@ struct HitCase {
     bool inside;
 };
 
+// Printed by its fields: the raw bytes would include the struct's padding.
+void PrintTo(const HitCase& c, std::ostream* os) {
+    *os << '(' << c.x << ", " << c.y << (c.inside ? ") inside" : ") outside");
+}
+
 class RollAreaTest : public GameTest, public ::testing::WithParamInterface<HitCase> {};
 
 TEST_P(RollAreaTest, LeftClickRollsOnlyInsideTheRollArea) {

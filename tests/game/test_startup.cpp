@@ -65,6 +65,11 @@ struct SettingsCase {
     int32_t computerMode, targetScore, maxSaves;
 };
 
+// Printed by its fields: the raw bytes would include the struct's padding.
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+    *os << '"' << c.content << "\" -> " << c.computerMode << ", " << c.targetScore << ", " << c.maxSaves;
+}
+
 class SettingsClampTest : public GameTest, public ::testing::WithParamInterface<SettingsCase> {};
 
 TEST_P(SettingsClampTest, ValuesAfterTheClamps) {
