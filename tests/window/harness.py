@@ -26,6 +26,7 @@ import sys
 import tempfile
 import threading
 import time
+import unittest
 
 GAME_SIZE = (530, 450)
 
@@ -465,3 +466,21 @@ def run_script(main):
     except HarnessError as error:
         print("FAILED:", error)
         sys.exit(1)
+
+
+class ProbeTestCase(unittest.TestCase):
+    """Test cases that share one private X server per class and start the probe program."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def start_probe(self, *args):
+        """Starts the probe with the arguments; it is stopped when the test ends."""
+        run = self.x.start([probe_path(), *args])
+        self.addCleanup(run.stop)
+        return run

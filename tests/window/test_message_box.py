@@ -4,7 +4,7 @@ while it is open and the game window kept painted meanwhile."""
 import time
 import unittest
 
-from harness import GAME_SIZE, XServer, probe_path
+from harness import GAME_SIZE, ProbeTestCase
 
 ONE_LINE = "Willkommen bei Kribbelnest"
 THREE_LINES = "Erste Zeile\\nZweite Zeile: m\xf6glich\\nDritte Zeile: W\xfcrfeln"
@@ -15,22 +15,9 @@ def probe_argument(text):
     return text.encode("cp1252")
 
 
-class MessageBox(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-
-    def start(self, *args):
-        run = self.x.start([probe_path(), *args])
-        self.addCleanup(run.stop)
-        return run
-
+class MessageBox(ProbeTestCase):
     def test_box_before_the_window_blocks_until_ok(self):
-        run = self.start("--message", probe_argument(ONE_LINE))
+        run = self.start_probe("--message", probe_argument(ONE_LINE))
         box = self.x.wait_message_box()
         self.assertEqual(box.title, "Kribbelnest")
         time.sleep(0.3)
@@ -45,7 +32,7 @@ class MessageBox(unittest.TestCase):
     def test_three_lines_make_a_taller_box(self):
         heights = []
         for text in (ONE_LINE, THREE_LINES):
-            run = self.start("--message", probe_argument(text))
+            run = self.start_probe("--message", probe_argument(text))
             box = self.x.wait_message_box()
             heights.append(box.height)
             self.x.close_message_box(box)
@@ -54,7 +41,7 @@ class MessageBox(unittest.TestCase):
         self.assertGreater(heights[1], heights[0])
 
     def test_ok_button_click_and_close_request_end_the_box(self):
-        run = self.start("--message", probe_argument(ONE_LINE))
+        run = self.start_probe("--message", probe_argument(ONE_LINE))
         box = self.x.wait_message_box()
         # The OK button sits in the bottom right corner of the box.
         self.x.click(box, box.width - 40, box.height - 20, hold=0.05)
@@ -63,14 +50,14 @@ class MessageBox(unittest.TestCase):
         run.stop()
         # The window manager's close request ends a box as well (and proves that the
         # harness's close request arrives).
-        run = self.start("--message", probe_argument(ONE_LINE))
+        run = self.start_probe("--message", probe_argument(ONE_LINE))
         box = self.x.wait_message_box()
         self.x.send_close_request(box)
         self.x.wait_gone(box)
         run.wait_line(r"^message closed$")
 
     def test_window_stays_painted_and_records_input_while_a_box_is_open(self):
-        run = self.start("--message-after", probe_argument(THREE_LINES))
+        run = self.start_probe("--message-after", probe_argument(THREE_LINES))
         run.wait_line(r"^window open")
         window = self.x.wait_window(size=GAME_SIZE)
         box = self.x.wait_message_box()

@@ -5,25 +5,16 @@ import signal
 import time
 import unittest
 
-from harness import GAME_SIZE, XServer, probe_path
+from harness import GAME_SIZE, ProbeTestCase
 
 DARK_BLUE = (0x20, 0x40, 0x80)
 WHITE = (255, 255, 255)
 CYAN = (0, 255, 255)
 
 
-class ProbeWindow(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-
+class ProbeWindow(ProbeTestCase):
     def open_probe(self, *args):
-        run = self.x.start([probe_path(), *args])
-        self.addCleanup(run.stop)
+        run = self.start_probe(*args)
         run.wait_line(r"^window open \d+$")
         window = self.x.wait_window(size=GAME_SIZE)
         self.x.focus(window)
