@@ -378,6 +378,21 @@ class XServer:
     def pixel(self, window, x, y):
         return self.screenshot(window).pixel(x, y)
 
+    def wait_screen(self, window, check, timeout=5):
+        """Takes screenshots of the window until check(shot) goes through without raising
+        HarnessError or AssertionError (the window thread presents a little after the drawing);
+        at the timeout the last failure is raised. Returns the screenshot that passed."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = self.screenshot(window)
+            try:
+                check(shot)
+                return shot
+            except (HarnessError, AssertionError):
+                if time.monotonic() > deadline:
+                    raise
+            time.sleep(0.05)
+
     def wait_pixel(self, window, x, y, rgb, timeout=5):
         """Waits until pixel (x, y) of the window shows rgb."""
         last = []

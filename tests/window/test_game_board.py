@@ -62,8 +62,7 @@ def check_board(shot):
 def main():
     with XServer() as x:
         run, window = start_game(x)
-        time.sleep(0.3)
-        check_board(x.screenshot(window))
+        x.wait_screen(window, check_board)
 
         # The close request does nothing: the window stays and the game goes on.
         x.send_close_request(window)
@@ -76,19 +75,22 @@ def main():
         face = wait_die(x, window)
         if face == "mask":
             raise HarnessError("the die picture did not load")
-        time.sleep(0.2)  # the roll's 100 ms pause, then the turn panel
-        shot = x.screenshot(window)
+
+        # After the roll's 100 ms pause comes the turn panel.
+        def turn_panel_shown(shot):
+            if face == "M1":
+                # The human's 1: the computer's label with the sum 0 in column 58.
+                if not cell_has(shot, 2, 58, WHITE) or cell_has(shot, 2, 59, WHITE):
+                    raise HarnessError("after a 1 the turn panel does not show the computer's 0")
+            # A sum below 10: two spaces and one digit in columns 60 to 62.
+            elif cell_has(shot, 2, 60, WHITE) or cell_has(shot, 2, 61, WHITE) or not cell_has(shot, 2, 62, WHITE):
+                raise HarnessError("the turn panel does not show the one-digit sum")
+
+        shot = x.wait_screen(window, turn_panel_shown, timeout=3)
         if face == "M1":
-            # The human's 1: the computer's label with the sum 0 in column 58.
-            if not cell_has(shot, 2, 58, WHITE) or cell_has(shot, 2, 59, WHITE):
-                raise HarnessError("after a 1 the turn panel does not show the computer's 0")
             # The computer's turn follows; it ends with its result box.
             x.wait_message_box(timeout=25)
             close_boxes(x, run, window)
-        else:
-            # A sum below 10: two spaces and one digit in columns 60 to 62.
-            if cell_has(shot, 2, 60, WHITE) or cell_has(shot, 2, 61, WHITE) or not cell_has(shot, 2, 62, WHITE):
-                raise HarnessError("the turn panel does not show the one-digit sum")
         if die_face(shot, HUMAN_DIE) != face:
             raise HarnessError("the die picture changed without a click")
 

@@ -69,20 +69,26 @@ class MessageBox(ProbeTestCase):
         self.x.wait_pixel(window, 120, 30, (0, 255, 0))
         self.x.wait_pixel(window, 220, 30, (0, 0, 255))
         self.x.wait_pixel(window, 529, 449, (255, 255, 255))
-        # The game window goes on recording the mouse: after the box the probe sees the button.
+        # The game window goes on recording the mouse while the game thread waits: three wheel
+        # turns made over it now show in the count the probe reads after the box. (A held button
+        # would not do: the focus moving back from the box clears the buttons, as it should.)
         self.x.focus(window)
         self.x.move(window, 400, 60)
-        self.x.button_down(3)
+        for _ in range(3):
+            self.x.tool("xdotool", "click", "4")
+            time.sleep(0.05)
         time.sleep(0.1)
         self.assertTrue(self.x.message_boxes())
         self.assertNotIn("message closed", run.drain())
         # Closed by the close request, which leaves the focus with the game window.
         self.x.send_close_request(box)
         run.wait_line(r"^message closed$")
-        run.wait_line(r"^mouse 400 60 0 2 0$", timeout=5)
+        run.wait_line(r"^mouse 400 60 3 0 0$", timeout=5)
+        # And the game goes on reading its input normally.
+        self.x.button_down(3)
+        run.wait_line(r"^mouse 400 60 3 2 0$", timeout=5)
         self.x.button_up(3)
-        run.wait_line(r"^mouse 400 60 0 0 0$", timeout=5)
-
+        run.wait_line(r"^mouse 400 60 3 0 0$", timeout=5)
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

@@ -30,7 +30,6 @@ class ProbeWindow(ProbeTestCase):
         # Roughly centred on the 1024 x 768 screen.
         self.assertLessEqual(abs(window.x - (1024 - 530) // 2), 20)
         self.assertLessEqual(abs(window.y - (768 - 450) // 2), 40)
-        shot = self.x.screenshot(window)
         expected = {
             (5, 5): DARK_BLUE, (300, 300): DARK_BLUE,
             (10, 10): (255, 0, 0), (59, 59): (255, 0, 0),  # drawn with a top byte 0xAB
@@ -38,8 +37,12 @@ class ProbeWindow(ProbeTestCase):
             (0, 0): WHITE, (529, 0): WHITE, (529, 449): WHITE,
             (0, 449): (255, 255, 0), (300, 449): (255, 255, 0),
         }
-        for (px, py), rgb in expected.items():
-            self.assertEqual(shot.pixel(px, py), rgb, "pixel (%d, %d)" % (px, py))
+
+        def pattern_shown(shot):
+            for (px, py), rgb in expected.items():
+                self.assertEqual(shot.pixel(px, py), rgb, "pixel (%d, %d)" % (px, py))
+
+        self.x.wait_screen(window, pattern_shown)
         # Not resizable: the smallest and the largest size are the client size.
         hints = self.x.tool("xprop", "-id", str(window.id), "WM_NORMAL_HINTS").decode()
         self.assertIn("minimum size: 530 by 450", hints)
@@ -146,7 +149,7 @@ class ProbeWindow(ProbeTestCase):
         time.sleep(0.5)
         self.assertTrue(run.running())
         self.assertIsNotNone(self.x.find_window(title="Kribbelnest", size=GAME_SIZE))
-        self.assertEqual(self.x.pixel(window, 120, 30), (0, 255, 0))
+        self.x.wait_pixel(window, 120, 30, (0, 255, 0))
         # The program still takes its input.
         self.x.move(window, 77, 88)
         self.mouse(run, "77 88 0 0 0")
