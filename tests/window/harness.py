@@ -311,8 +311,43 @@ class XServer:
         return [w for w in self.windows() if w.title == caption and w.size != GAME_SIZE]
 
     def wait_message_box(self, caption="Kribbelnest", timeout=10):
-        return wait_until(lambda: (self.message_boxes(caption) or [None])[0], timeout,
-                          what="a message box %r" % caption)
+        """Waits for a message box and for its place to settle: a box is found the moment it is
+        mapped, and under load its toolkit may still be placing it."""
+        seen = []
+
+        def settled():
+            box = (self.message_boxes(caption) or [None])[0]
+            if box is None:
+                return None
+            placed = (box.id, box.x, box.y, box.width, box.height)
+            if seen and seen[-1] == placed:
+                return box
+            seen.append(placed)
+            time.sleep(0.1)
+            return None
+
+        return wait_until(settled, timeout, what="a message box %r" % caption)
+
+    def click_box_button(self, box, x, y, timeout=10):
+        """Clicks the box's button at (x, y) of the box until the box has gone. A click that
+        comes while the box's toolkit is still busy coming up is lost, as it would be for a
+        player, who then clicks again."""
+        deadline = time.monotonic() + timeout
+        attempt = 0
+        while True:
+            current = next((w for w in self.windows() if w.id == box.id), None)
+            if current is None:
+                return
+            # One pixel aside each time: a synchronous move to the pointer's own place would wait
+            # for a motion that never comes.
+            self.click(current, x - attempt % 2, y, hold=0.05)
+            attempt += 1
+            try:
+                wait_until(lambda: not self.viewable(box.id), 2, what="%r to go" % box)
+                return
+            except HarnessError:
+                if time.monotonic() > deadline:
+                    raise
 
     def close_message_box(self, box=None, then_focus=None, timeout=10):
         """Presses Return in the (first open) message box, waits until it has gone and gives

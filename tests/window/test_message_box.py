@@ -44,8 +44,7 @@ class MessageBox(ProbeTestCase):
         run = self.start_probe("--message", probe_argument(ONE_LINE))
         box = self.x.wait_message_box()
         # The OK button sits in the bottom right corner of the box.
-        self.x.click(box, box.width - 40, box.height - 20, hold=0.05)
-        self.x.wait_gone(box)
+        self.x.click_box_button(box, box.width - 40, box.height - 20)
         run.wait_line(r"^message closed$")
         run.stop()
         # The window manager's close request ends a box as well (and proves that the
