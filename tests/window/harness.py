@@ -430,16 +430,12 @@ class XServer:
 
     def wait_pixel(self, window, x, y, rgb, timeout=5):
         """Waits until pixel (x, y) of the window shows rgb."""
-        last = []
+        def shows(shot):
+            seen = shot.pixel(x, y)
+            if seen != tuple(rgb):
+                raise HarnessError("pixel (%d, %d) of %r is %r, not %r" % (x, y, window, seen, tuple(rgb)))
 
-        def shows():
-            last[:] = [self.pixel(window, x, y)]
-            return last[0] == tuple(rgb)
-
-        try:
-            wait_until(shows, timeout, interval=0.05, what="pixel (%d, %d) to be %r" % (x, y, rgb))
-        except HarnessError:
-            raise HarnessError("pixel (%d, %d) of %r is %r, not %r" % (x, y, window, last[0], tuple(rgb)))
+        self.wait_screen(window, shows, timeout)
 
 
 # ---- the close request through libX11 ----
