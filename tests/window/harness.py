@@ -343,7 +343,7 @@ class XServer:
             self.click(current, x - attempt % 2, y, hold=0.05)
             attempt += 1
             try:
-                wait_until(lambda: not self.viewable(box.id), 2, what="%r to go" % box)
+                self.wait_gone(box, 2)
                 return
             except HarnessError:
                 if time.monotonic() > deadline:
@@ -386,6 +386,12 @@ class XServer:
 
     def button_up(self, button=1):
         self.tool("xdotool", "mouseup", str(button))
+
+    def wheel(self, *buttons):
+        """Turns the wheel where the pointer is: button 4 is a turn forward, 5 one backward."""
+        for button in buttons:
+            self.tool("xdotool", "click", str(button))
+            time.sleep(0.05)
 
     def click(self, window, x, y, button=1, hold=0.1):
         """Presses and releases a button at (x, y) of the window. The program samples its input,

@@ -73,9 +73,7 @@ class MessageBox(ProbeTestCase):
         # would not do: the focus moving back from the box clears the buttons, as it should.)
         self.x.focus(window)
         self.x.move(window, 400, 60)
-        for _ in range(3):
-            self.x.tool("xdotool", "click", "4")
-            time.sleep(0.05)
+        self.x.wheel(4, 4, 4)
         time.sleep(0.1)
         self.assertTrue(self.x.message_boxes())
         self.assertNotIn("message closed", run.drain())
@@ -88,6 +86,7 @@ class MessageBox(ProbeTestCase):
         run.wait_line(r"^mouse 400 60 3 2 0$", timeout=5)
         self.x.button_up(3)
         run.wait_line(r"^mouse 400 60 3 0 0$", timeout=5)
+
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)

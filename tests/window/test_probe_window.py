@@ -93,9 +93,7 @@ class ProbeWindow(ProbeTestCase):
         self.x.button_up(3)
         self.mouse(run, "50 30 0 0 0")
         # Three forward turns and one backward turn: the count is 2.
-        for button in (4, 4, 4, 5):
-            self.x.tool("xdotool", "click", str(button))
-            time.sleep(0.05)
+        self.x.wheel(4, 4, 4, 5)
         self.mouse(run, "50 30 2 0 0")
 
     def test_pointer_outside_and_release_outside(self):
