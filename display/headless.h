@@ -24,6 +24,14 @@ void HeadlessSetPointer(int32_t x, int32_t y, int32_t buttons, bool windowActive
                         bool pointerInside = true);
 // Sets one key state by PC set-1 scancode.
 void HeadlessSetKey(int32_t scancode, bool down);
+// A button (bit 1, 2, 4, ...) pressed at (x, y), and its release, as the window records them
+// from its events; the pointer moves there and the window is active.
+void HeadlessPressButton(int32_t button, int32_t x, int32_t y);
+void HeadlessReleaseButton(int32_t button);
+// A key pressed and released again before the game looked.
+void HeadlessTapKey(int32_t scancode);
+// The window gaining or losing the focus.
+void HeadlessChangeFocus(bool active);
 // The virtual clock in seconds; SleepMs and window passes advance it.
 double HeadlessClock();
 void HeadlessSetClock(double seconds);

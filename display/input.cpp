@@ -1,5 +1,8 @@
-// Input polling: the game's view of the input state that the window thread keeps.
+// Input polling: the game's view of the input state that the window thread keeps, and the
+// rules by which a backend records presses into it.
 #include "display/input.h"
+
+#include <cstring>
 
 #include "display/platform.h"
 
@@ -8,8 +11,14 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
     ResultCode result = IllegalCall;
     {
         SurfaceGuard hold(surfaceLock);
-        const DisplaySurface* surface = ActiveSurface();
-        if (surface && surface->windowActive && surface->pointerInside) {
+        DisplaySurface* surface = ActiveSurface();
+        if (surface && surface->windowActive && surface->unseenButtons) {
+            // A press the game has not seen yet, where it happened, even if already released.
+            state = {surface->pressX, surface->pressY, surface->wheelCount,
+                     surface->buttonMask | surface->unseenButtons, surface->pointerClipped};
+            surface->unseenButtons = 0;
+            result = Ok;
+        } else if (surface && surface->windowActive && surface->pointerInside) {
             state = {surface->pointerX, surface->pointerY, surface->wheelCount, surface->buttonMask,
                      surface->pointerClipped};
             result = Ok;
@@ -32,9 +41,38 @@ MouseState ReadMouse() {
 int32_t IsKeyDown(int32_t scancode) {
     if (scancode < 0 || scancode > 127) return 0;
     SurfaceGuard hold(surfaceLock);
-    const DisplaySurface* surface = ActiveSurface();
+    DisplaySurface* surface = ActiveSurface();
     if (!surface) return 0;
-    return surface->keyStates[scancode] ? -1 : 0;
+    bool down = surface->keyStates[scancode] || surface->unseenKeys[scancode];
+    surface->unseenKeys[scancode] = 0;
+    return down ? -1 : 0;
 }
 
 void WaitForWindowPass() { PlatformWaitForWindowPass(10); }
+
+void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y) {
+    surface.buttonMask |= button;
+    if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) return;
+    if (!surface.unseenButtons) {
+        surface.pressX = x;
+        surface.pressY = y;
+    }
+    surface.unseenButtons |= button;
+}
+
+void RecordButtonRelease(DisplaySurface& surface, int32_t button) { surface.buttonMask &= ~button; }
+
+void RecordKeyPress(DisplaySurface& surface, int32_t scancode) {
+    if (scancode > 0 && scancode < 128) surface.unseenKeys[scancode] = 1;
+}
+
+void ForgetInput(DisplaySurface& surface) {
+    std::memset(surface.keyStates, 0, sizeof surface.keyStates);
+    surface.buttonMask = 0;
+    ForgetPresses(surface);
+}
+
+void ForgetPresses(DisplaySurface& surface) {
+    surface.unseenButtons = 0;
+    std::memset(surface.unseenKeys, 0, sizeof surface.unseenKeys);
+}

@@ -14,11 +14,28 @@ struct MouseState {
 };
 
 // Reads the pointer, wheel, buttons and clip flag; all -1 (IllegalCall) unless the window
-// is active and the pointer over its client area. Any output may be nullptr.
+// is active and the pointer over its client area. A press not yet read is reported once, at
+// the place where it happened, even when the button has been released since. Any output may
+// be nullptr.
 ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clipped);
 // The same as one MouseState.
 MouseState ReadMouse();
-// -1 while the key with the PC set-1 scancode is held, 0 otherwise.
+// -1 while the key with the PC set-1 scancode is held, 0 otherwise; a press not yet seen
+// counts once even when the key has been released since.
 int32_t IsKeyDown(int32_t scancode);
 // Waits until the window thread has finished its next pass (at most about 10 ms).
 void WaitForWindowPass();
+
+// ---- keeping the input state: called by a platform backend with surfaceLock held ----
+
+// Button bit (1 left, 2 right, 4 middle, 8 and 16 the extra buttons) pressed at client-area
+// pixel (x, y): held from now on; a press on the surface is also kept for the next ReadMouse.
+void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y);
+// The button is no longer held.
+void RecordButtonRelease(DisplaySurface& surface, int32_t button);
+// A key pressed (PC set-1 scancode), kept for the next IsKeyDown of that code.
+void RecordKeyPress(DisplaySurface& surface, int32_t scancode);
+// Focus gained or lost, minimised or restored: no key or button is held or pending.
+void ForgetInput(DisplaySurface& surface);
+// Presses not yet seen are dropped: they were made while the game was not looking (a box).
+void ForgetPresses(DisplaySurface& surface);

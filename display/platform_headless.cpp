@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "display/headless.h"
+#include "display/input.h"
 #include "display/platform.h"
 #include "display/surface.h"
 
@@ -83,12 +84,9 @@ void HeadlessOnMessage(std::function<void(std::string_view)> handler) {
     State().onMessage = std::move(handler);
 }
 
-void HeadlessOnWindowPass(std::function<void()> handler) {
-    State().onWindowPass = std::move(handler);
-}
+void HeadlessOnWindowPass(std::function<void()> handler) { State().onWindowPass = std::move(handler); }
 
-void HeadlessSetPointer(int32_t x, int32_t y, int32_t buttons, bool windowActive,
-                        bool pointerInside) {
+void HeadlessSetPointer(int32_t x, int32_t y, int32_t buttons, bool windowActive, bool pointerInside) {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return;
@@ -104,6 +102,35 @@ void HeadlessSetKey(int32_t scancode, bool down) {
     DisplaySurface* surface = ActiveSurface();
     if (!surface || scancode < 0 || scancode > 127) return;
     surface->keyStates[scancode] = down ? 1 : 0;
+}
+
+void HeadlessPressButton(int32_t button, int32_t x, int32_t y) {
+    SurfaceGuard hold(surfaceLock);
+    DisplaySurface* surface = ActiveSurface();
+    if (!surface) return;
+    surface->windowActive = 1;
+    surface->pointerInside = 1;
+    surface->pointerX = x;
+    surface->pointerY = y;
+    RecordButtonPress(*surface, button, x, y);
+}
+
+void HeadlessReleaseButton(int32_t button) {
+    SurfaceGuard hold(surfaceLock);
+    if (DisplaySurface* surface = ActiveSurface()) RecordButtonRelease(*surface, button);
+}
+
+void HeadlessTapKey(int32_t scancode) {
+    SurfaceGuard hold(surfaceLock);
+    if (DisplaySurface* surface = ActiveSurface()) RecordKeyPress(*surface, scancode);
+}
+
+void HeadlessChangeFocus(bool active) {
+    SurfaceGuard hold(surfaceLock);
+    DisplaySurface* surface = ActiveSurface();
+    if (!surface) return;
+    surface->windowActive = active ? 1 : 0;
+    ForgetInput(*surface);
 }
 
 double HeadlessClock() { return State().clock; }

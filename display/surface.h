@@ -20,9 +20,9 @@ struct DisplaySurface {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bytesPerPixel = 0;
-    int32_t pitch = 0;                  // bytes from one row to the next: width * bytesPerPixel
-    std::vector<uint32_t> pixels;       // width * height Colours, top row first
-    std::vector<uint8_t> changedRows;   // 1 when the row changed since the window last copied it
+    int32_t pitch = 0;                 // bytes from one row to the next: width * bytesPerPixel
+    std::vector<uint32_t> pixels;      // width * height Colours, top row first
+    std::vector<uint8_t> changedRows;  // 1 when the row changed since the window last copied it
 
     int32_t viewLeft = 0;
     int32_t viewTop = 0;
@@ -53,6 +53,12 @@ struct DisplaySurface {
     int32_t wheelCount = 0;
     int32_t pointerClipped = 0;
     uint8_t keyStates[128] = {};
+    // Presses that no query has seen yet: a press is reported once even when its release
+    // came before the game looked (pressX, pressY: where the first of them happened).
+    int32_t unseenButtons = 0;
+    int32_t pressX = 0;
+    int32_t pressY = 0;
+    uint8_t unseenKeys[128] = {};
 };
 
 // A recursive lock that knows how deep the calling thread holds it.
@@ -82,8 +88,8 @@ DisplaySurface* ActiveSurface();
 void MarkRowsChanged(int32_t firstRow, int32_t lastRow);
 
 // Opens the window with a surface of width x height at the given depth.
-ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t pageCount = 0,
-                      int32_t flags = 0, int32_t refreshRate = 0);
+ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t pageCount = 0, int32_t flags = 0,
+                      int32_t refreshRate = 0);
 // Why the last OpenScreen could not create a window ("" when it could).
 const char* LastWindowError();
 // Stops the window thread, removes the window and frees the surface.

@@ -86,6 +86,43 @@ TEST_F(GameTest, HeldButtonRollsOnceUntilAPassSeesItReleased) {
     EXPECT_EQ(game.turnSum, 9);
 }
 
+TEST_F(GameTest, EachQuickClickBetweenTwoPassesRollsOnce) {
+    StartGame();
+    ScriptDice({Die(4), Die(5), Die(4)});
+    for (int32_t sum : {4, 9, 13}) {
+        HeadlessPressButton(1, 50, 30);
+        HeadlessReleaseButton(1);
+        MainLoopPass();
+        EXPECT_EQ(game.turnSum, sum);
+        MainLoopPass();  // sees the button released: armed again
+        EXPECT_EQ(game.turnSum, sum);
+    }
+}
+
+TEST_F(GameTest, ADoubleClickOnTheBankAreaBanksOnce) {
+    StartGame();
+    // The second click lands while the bank's result box holds the game.
+    HeadlessOnMessage([](std::string_view text) {
+        if (text.substr(0, 3) != "Sie") return;
+        HeadlessPressButton(1, 150, 20);
+        HeadlessReleaseButton(1);
+    });
+    ScriptDice({AnyDie(), Limit(1)});
+    HeadlessPressButton(1, 150, 20);
+    HeadlessReleaseButton(1);
+    MainLoopPass();
+    MainLoopPass();
+    EXPECT_EQ(game.saveCount, 1);
+    EXPECT_EQ(messages().size(), 2u);
+}
+
+TEST_F(GameTest, AnEscapeTapBetweenTwoPassesEndsTheProgram) {
+    StartGame();
+    Pass(300, 300, 0);
+    HeadlessTapKey(1);
+    EXPECT_EQ(PassEnding(300, 300, 0), 0);
+}
+
 TEST_F(GameTest, OtherButtonsNeitherRollBankNorArm) {
     StartGame();
     ScriptDice({Die(4)});

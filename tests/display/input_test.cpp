@@ -1,0 +1,115 @@
+// Input polling on the headless backend: presses that come and go between two reads are
+// seen once, where they happened; focus changes and message boxes drop what was not seen.
+#include "display/input.h"
+
+#include <gtest/gtest.h>
+
+#include "display/headless.h"
+#include "display/surface.h"
+#include "display/system.h"
+
+namespace {
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HeadlessReset();
+        ASSERT_EQ(OpenScreen(530, 450, 32), Ok);
+        HeadlessSetPointer(300, 300, 0);
+    }
+    void TearDown() override { HeadlessReset(); }
+
+    static void MovePointer(int32_t x, int32_t y, bool inside = true) {
+        SurfaceGuard hold(surfaceLock);
+        ActiveSurface()->pointerX = x;
+        ActiveSurface()->pointerY = y;
+        ActiveSurface()->pointerInside = inside ? 1 : 0;
+    }
+    static void ExpectMouse(int32_t x, int32_t y, int32_t buttons) {
+        MouseState mouse = ReadMouse();
+        EXPECT_EQ(mouse.x, x);
+        EXPECT_EQ(mouse.y, y);
+        EXPECT_EQ(mouse.buttons, buttons);
+    }
+};
+
+TEST_F(InputTest, APressReleasedBeforeTheReadIsSeenOnceWhereItHappened) {
+    HeadlessPressButton(1, 50, 30);
+    HeadlessReleaseButton(1);
+    MovePointer(200, 100);
+    ExpectMouse(50, 30, 1);
+    ExpectMouse(200, 100, 0);
+    // Two clicks before one read are one press for the game; left and right together are 3.
+    HeadlessPressButton(1, 60, 40);
+    HeadlessReleaseButton(1);
+    HeadlessPressButton(1, 61, 40);
+    HeadlessPressButton(2, 61, 40);
+    HeadlessReleaseButton(1);
+    HeadlessReleaseButton(2);
+    ExpectMouse(60, 40, 3);
+    ExpectMouse(61, 40, 0);
+}
+
+TEST_F(InputTest, AHeldButtonReadsHeldUntilReleased) {
+    HeadlessPressButton(1, 50, 30);
+    ExpectMouse(50, 30, 1);
+    ExpectMouse(50, 30, 1);
+    HeadlessReleaseButton(1);
+    ExpectMouse(50, 30, 0);
+}
+
+TEST_F(InputTest, APressIsReportedEvenWhenThePointerHasLeftSince) {
+    HeadlessPressButton(1, 50, 30);
+    HeadlessReleaseButton(1);
+    MovePointer(600, 30, false);
+    EXPECT_EQ(ReadMouse(nullptr, nullptr, nullptr, nullptr, nullptr), Ok);
+    ExpectMouse(-1, -1, -1);
+}
+
+TEST_F(InputTest, APressOutsideTheSurfaceIsHeldButNotKept) {
+    HeadlessPressButton(1, 530, 30);
+    MovePointer(529, 30);
+    ExpectMouse(529, 30, 1);
+    HeadlessReleaseButton(1);
+    ExpectMouse(529, 30, 0);
+}
+
+TEST_F(InputTest, AFocusChangeForgetsButtonsKeysAndUnseenPresses) {
+    HeadlessPressButton(1, 50, 30);
+    HeadlessReleaseButton(1);
+    HeadlessPressButton(2, 50, 30);
+    HeadlessSetKey(1, true);
+    HeadlessTapKey(57);
+    HeadlessChangeFocus(false);
+    ExpectMouse(-1, -1, -1);
+    HeadlessChangeFocus(true);
+    ExpectMouse(50, 30, 0);
+    EXPECT_EQ(IsKeyDown(1), 0);
+    EXPECT_EQ(IsKeyDown(57), 0);
+}
+
+TEST_F(InputTest, AKeyTappedBetweenTwoReadsIsDownOnce) {
+    HeadlessTapKey(1);
+    EXPECT_EQ(IsKeyDown(1), -1);
+    EXPECT_EQ(IsKeyDown(1), 0);
+    // A held key stays down; its press is not counted a second time after the release.
+    HeadlessSetKey(1, true);
+    HeadlessTapKey(1);
+    EXPECT_EQ(IsKeyDown(1), -1);
+    HeadlessSetKey(1, false);
+    EXPECT_EQ(IsKeyDown(1), 0);
+    EXPECT_EQ(IsKeyDown(2), 0);
+}
+
+TEST_F(InputTest, PressesMadeWhileABoxIsOpenAreDroppedWhenItCloses) {
+    HeadlessOnMessage([](std::string_view) {
+        HeadlessPressButton(1, 150, 20);
+        HeadlessReleaseButton(1);
+        HeadlessTapKey(1);
+    });
+    ShowMessage("Sie haben in dieser Runde 0 Punkte erspielt!");
+    ExpectMouse(150, 20, 0);
+    EXPECT_EQ(IsKeyDown(1), 0);
+}
+
+}  // namespace
