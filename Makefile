@@ -7,7 +7,9 @@ FUZZ_SECONDS ?= 300
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libfltk1.3-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
                   x11-utils xfonts-base python3
-PACKAGE_PACKAGES := $(BUILD_PACKAGES) dpkg-dev file
+# Building the package the Debian way, judging it with Debian's tools, and playing it once installed.
+PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroot file lintian devscripts \
+                    appstream desktop-file-utils man-db xvfb xauth xdotool imagemagick x11-utils
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
@@ -50,12 +52,16 @@ memcheck: build
 	valgrind -q --error-exitcode=1 --leak-check=full --show-leak-kinds=definite \
 	    --errors-for-leak-kinds=definite --track-origins=yes $(BUILD)/tests/game/game_tests
 
-# The Debian package kribbelnest_<version>_amd64.deb in build-package/.
+# The Debian package build-package/kribbelnest_<version>_amd64.deb, built the Debian way
+# (debian/, dpkg-buildpackage) from a copy of the files as git has them (committed, or staged)
+# in build-package/source, so that the build writes nothing into the source tree.
 package:
 	@scripts/need-packages.sh $(PACKAGE_PACKAGES)
-	cmake -S . -B build-package -DCMAKE_BUILD_TYPE=Release -DKRIBBELNEST_TESTS=OFF
-	cmake --build build-package -j $(JOBS)
-	cd build-package && cpack -G DEB
+	rm -rf build-package
+	git checkout-index --all --prefix=build-package/source/
+	cd build-package/source && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	    dpkg-buildpackage -b -us -uc
+	@ls build-package/*.deb
 
 bench:
 	@scripts/need-packages.sh $(BENCH_PACKAGES)

@@ -1,18 +1,23 @@
 // Draws the game's pictures as BMP files: the 530 x 450 board background "Logo3.wurfl" and the
-// eighteen 34 x 34 die faces of both sides; with --icon it draws the 32 x 32 window icon instead.
+// eighteen 34 x 34 die faces of both sides; with --icon it draws the 32 x 32 window icon instead,
+// with --icon-png the desktop icon of one size (16, 32, 48, 64, 128 or 256 pixels).
 //
 // Usage: draw_pictures OUTPUT_DIRECTORY
 //        draw_pictures --icon ICON.bmp
+//        draw_pictures --icon-png SIZE ICON.png
 //
 // Everything is drawn by code on a floating-point canvas with soft (anti-aliased) edges and then
-// written as plain bottom-up BMP files: 24 bits for the pictures, 32 bits with alpha for the icon.
+// written as plain bottom-up BMP files: 24 bits for the pictures, 32 bits with alpha for the window
+// icon. The desktop icons are 8-bit RGBA PNG files.
 // Texts use the game's own 8 x 8 font (code page 437), scaled up for titles and labels.
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -411,14 +416,36 @@ std::vector<std::pair<int, int>> Pips(int value, bool quarterTurn) {
     return pips;
 }
 
-// A die of the given size centred on (cx, cy), turned by angle, showing value.
-void DrawDie(Image& image, float cx, float cy, float size, float angle, const DieLook& look, int value,
-             bool quarterTurn, bool withShadow) {
+// The measures of a die picture, in pixels.
+struct DieShape {
+    float size;       // edge length of the body
+    float radius;     // corner radius of the body
+    float rim;        // width of the bevel along the edge
+    float rimCorner;  // how much rounder the body's corners are than the bevel's inner edge
+    int rimShift;     // how far the light and the dark half of the bevel reach round the edge
+    float outline;    // width of the dark outline (its inner corners are as much tighter)
+    float pipStep;    // distance from the centre to the next pip, along one axis
+    float pipRadius;
+    float pipShadeX, pipShadeY;  // offset of the lit part of a pip from its centre
+    int shadowX, shadowY, shadowBlur;
+    float shadowOpacity;
+};
+
+// The measures of the board's dice: everything in proportion to the edge length.
+DieShape ProportionalDie(float size, int value) {
+    return {size, size * 0.2f, 1.2f, 1, 1, 0.9f, size * 0.27f, size * (value == 1 ? 0.125f : 0.095f),
+            0.6f, 0.8f,        1,    2, 1, 0.55f};
+}
+
+// A die with the given measures centred on (cx, cy), turned by angle, showing value.
+void DrawDie(Image& image, float cx, float cy, const DieShape& shape, float angle, const DieLook& look,
+             int value, bool quarterTurn, bool withShadow) {
+    float size = shape.size;
     float half = size / 2;
-    float radius = size * 0.2f;
+    float radius = shape.radius;
     Mask body(image.Width(), image.Height());
     body.RoundRect(cx - half, cy - half, cx + half, cy + half, radius, angle);
-    if (withShadow) Shadow(image, body, 1, 2, 1, 0.55f);
+    if (withShadow) Shadow(image, body, shape.shadowX, shape.shadowY, shape.shadowBlur, shape.shadowOpacity);
 
     float c = std::cos(angle), s = std::sin(angle);
     auto faceShade = [&](float x, float y) {
@@ -429,27 +456,29 @@ void DrawDie(Image& image, float cx, float cy, float size, float angle, const Di
 
     // A bright rim along the upper left and a dark one along the lower right round the edges off.
     Mask inner(image.Width(), image.Height());
-    inner.RoundRect(cx - half + 1.2f, cy - half + 1.2f, cx + half - 1.2f, cy + half - 1.2f, radius - 1,
-                    angle);
-    Mask rim = body;
-    rim.Cut(inner);
-    Mask upper = rim;
-    upper.Within(body.Shifted(1, 1));
-    Mask lower = rim;
-    lower.Within(body.Shifted(-1, -1));
+    float rim = shape.rim;
+    inner.RoundRect(cx - half + rim, cy - half + rim, cx + half - rim, cy + half - rim,
+                    radius - shape.rimCorner, angle);
+    Mask rimMask = body;
+    rimMask.Cut(inner);
+    Mask upper = rimMask;
+    upper.Within(body.Shifted(shape.rimShift, shape.rimShift));
+    Mask lower = rimMask;
+    lower.Within(body.Shifted(-shape.rimShift, -shape.rimShift));
     Paint(image, upper, Rgb{1, 1, 1}, 0.45f);
     Paint(image, lower, Rgb{0, 0, 0}, 0.25f);
 
     // Dark outline just inside the edge.
     Mask outline = body;
     Mask inside(image.Width(), image.Height());
-    inside.RoundRect(cx - half + 0.9f, cy - half + 0.9f, cx + half - 0.9f, cy + half - 0.9f, radius - 0.9f,
+    float line = shape.outline;
+    inside.RoundRect(cx - half + line, cy - half + line, cx + half - line, cy + half - line, radius - line,
                      angle);
     outline.Cut(inside);
     Paint(image, outline, look.outline, 0.9f);
 
-    float step = size * 0.27f;
-    float pipRadius = size * (value == 1 ? 0.125f : 0.095f);
+    float step = shape.pipStep;
+    float pipRadius = shape.pipRadius;
     for (auto [px, py] : Pips(value, quarterTurn)) {
         float x = cx + (px * step) * c - (py * step) * s;
         float y = cy + (px * step) * s + (py * step) * c;
@@ -459,10 +488,16 @@ void DrawDie(Image& image, float cx, float cy, float size, float angle, const Di
         // The hollow catches a little shade along its upper edge.
         Mask shade = pip;
         Mask lit(image.Width(), image.Height());
-        lit.Circle(x + 0.6f, y + 0.8f, pipRadius * 0.95f);
+        lit.Circle(x + shape.pipShadeX, y + shape.pipShadeY, pipRadius * 0.95f);
         shade.Cut(lit);
         Paint(image, shade, look.pipShade, 0.6f);
     }
+}
+
+// A die of the given size centred on (cx, cy), turned by angle, showing value.
+void DrawDie(Image& image, float cx, float cy, float size, float angle, const DieLook& look, int value,
+             bool quarterTurn, bool withShadow) {
+    DrawDie(image, cx, cy, ProportionalDie(size, value), angle, look, value, quarterTurn, withShadow);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -756,19 +791,150 @@ bool WritePictures(const std::string& directory) {
     return ok;
 }
 
-// The window icon: a red die showing five on a transparent ground.
-bool WriteIcon(const std::string& path) {
-    Image icon(32, 32, {0, 0, 0}, 0.0f);
-    DrawDie(icon, 16, 16, 30, 0, kComputerDie, 5, false, false);
-    return WriteBmp(path, icon, 32);
+// ---------------------------------------------------------------------------------------------
+// The icons: a red die showing five on a transparent ground
+
+// The 32 x 32 icon is the board's die at that size; the others have measures of their own, so
+// that every size has whole-pixel pips and edges instead of a blurred copy of another size.
+struct IconShape {
+    int pixels;  // width and height of the icon
+    float cx, cy;
+    DieShape die;
+    bool shadow;
+};
+
+const std::array<IconShape, 6> kIconShapes = {{
+    {16, 8, 8, {14, 3, 1, 0.5f, 1, 1, 4, 1.2f, 0.35f, 0.45f, 0, 0, 0, 0}, false},
+    {32, 16, 16, ProportionalDie(30, 5), false},
+    {48, 23.5f, 23, {40, 8, 1.6f, 1.2f, 1, 1.1f, 11, 3.8f, 0.8f, 1, 1, 2, 1, 0.5f}, true},
+    {64, 31.5f, 31, {54, 11, 2, 1.5f, 2, 1.3f, 14.5f, 5, 1, 1.3f, 1, 2, 2, 0.5f}, true},
+    {128, 63, 62, {108, 22, 4, 3, 3, 2.2f, 29, 10, 2, 2.6f, 2, 4, 3, 0.5f}, true},
+    {256, 126, 124, {216, 43, 7, 5, 6, 4, 58, 20, 4, 5, 4, 7, 6, 0.5f}, true},
+}};
+
+Image DrawIcon(const IconShape& shape) {
+    Image icon(shape.pixels, shape.pixels, {0, 0, 0}, 0.0f);
+    DrawDie(icon, shape.cx, shape.cy, shape.die, 0, kComputerDie, 5, false, shape.shadow);
+    return icon;
+}
+
+const IconShape* FindIconShape(int pixels) {
+    for (const IconShape& shape : kIconShapes)
+        if (shape.pixels == pixels) return &shape;
+    return nullptr;
+}
+
+// The window icon as a 32-bit BMP with alpha.
+bool WriteIcon(const std::string& path) { return WriteBmp(path, DrawIcon(*FindIconShape(32)), 32); }
+
+// ---------------------------------------------------------------------------------------------
+// Writing PNG files: 8-bit RGBA, the image data in stored (uncompressed) deflate blocks
+
+uint32_t Crc32(const uint8_t* data, size_t size, uint32_t crc = 0) {
+    static const std::array<uint32_t, 256> kTable = [] {
+        std::array<uint32_t, 256> table{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            table[n] = c;
+        }
+        return table;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
+    PutBigEndian(out, static_cast<uint32_t>(data.size()));
+    size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
+}
+
+// A zlib stream of stored deflate blocks.
+std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
+    std::vector<uint8_t> out = {0x78, 0x01};
+    size_t at = 0;
+    do {
+        size_t length = std::min<size_t>(raw.size() - at, 65535);
+        bool last = at + length == raw.size();
+        out.push_back(last ? 1 : 0);
+        PutLittleEndian(out, static_cast<uint32_t>(length), 2);
+        PutLittleEndian(out, static_cast<uint32_t>(~length & 0xFFFF), 2);
+        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at),
+                   raw.begin() + static_cast<std::ptrdiff_t>(at + length));
+        at += length;
+    } while (at < raw.size());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(out, (b << 16) | a);
+    return out;
+}
+
+bool WritePng(const std::string& path, const Image& image) {
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < image.Height(); ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < image.Width(); ++x) {
+            Rgb c = image.Colour(x, y);
+            float alpha = image.Alpha(x, y);
+            bool clear = Channel(alpha) == 0;  // fully transparent pixels all read 0, 0, 0, 0
+            raw.push_back(clear ? 0 : Channel(c.r));
+            raw.push_back(clear ? 0 : Channel(c.g));
+            raw.push_back(clear ? 0 : Channel(c.b));
+            raw.push_back(Channel(alpha));
+        }
+    }
+    std::vector<uint8_t> header;
+    PutBigEndian(header, static_cast<uint32_t>(image.Width()));
+    PutBigEndian(header, static_cast<uint32_t>(image.Height()));
+    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filter, no interlace
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    PutChunk(out, "IHDR", header);
+    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IEND", {});
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.close();
+    if (!file) {
+        std::cerr << "draw_pictures: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The desktop icon of the given size as a PNG file.
+bool WriteIconPng(const std::string& sizeText, const std::string& path) {
+    const IconShape* shape = nullptr;
+    try {
+        shape = FindIconShape(std::stoi(sizeText));
+    } catch (const std::exception&) {
+    }
+    if (!shape) {
+        std::cerr << "draw_pictures: no icon of size " << sizeText
+                  << "; the sizes are 16, 32, 48, 64, 128, 256\n";
+        return false;
+    }
+    return WritePng(path, DrawIcon(*shape));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
-    if (argc != 2) {
-        std::cerr << "usage: draw_pictures OUTPUT_DIRECTORY\n       draw_pictures --icon ICON.bmp\n";
+    if (argc == 4 && std::string_view(argv[1]) == "--icon-png") return WriteIconPng(argv[2], argv[3]) ? 0 : 1;
+    if (argc != 2 || argv[1][0] == '-') {
+        std::cerr << "usage: draw_pictures OUTPUT_DIRECTORY\n       draw_pictures --icon ICON.bmp\n"
+                     "       draw_pictures --icon-png SIZE ICON.png\n";
         return 2;
     }
     return WritePictures(argv[1]) ? 0 : 1;
