@@ -1,26 +1,69 @@
 #!/usr/bin/env bash
-# Installs the built Debian package as a user would, starts the installed game from an unrelated
-# directory on a virtual X display, checks that the board shows the background picture and that
-# Escape ends it with status 0, then removes the package and checks that no file of it is left.
+# Judges the built Debian package with Debian's own tools and then uses it as a player would:
+#  - lintian fails on any error or warning (-EvIL +pedantic shows the remaining notes);
+#  - installs it with apt-get, validates the installed AppStream metadata and desktop entry,
+#    checks the hardening of the installed program, shows both manual pages and finds the
+#    component with appstreamcli get;
+#  - starts the game with the menu entry's command from an unrelated directory on a virtual X
+#    display, checks that the board shows the background picture and that Escape ends it with
+#    status 0;
+#  - removes the package and checks that no file or directory of it is left.
 # Runs as root (CI). Usage: scripts/check-package.sh [PACKAGE.deb]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-deb=${1:-$(ls "$root"/build-package/kribbelnest_*_amd64.deb | head -n1)}
+deb=${1:-$(ls "$root"/build-package/kribbelnest_*_amd64.deb 2>/dev/null | head -n1)}
 [[ -f $deb ]] || { echo "check-package: no package; run make package first" >&2; exit 1; }
+deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+id=org.kribbelnest.Kribbelnest
 export DEBIAN_FRONTEND=noninteractive
 
-# The package's dependencies, as dpkg-shlibdeps found them, installed first; then the package.
-depends=$(dpkg-deb -f "$deb" Depends | sed 's/([^)]*)//g; s/|[^,]*//g; s/,/ /g')
-echo "check-package: depends on:$depends"
-# shellcheck disable=SC2086
-apt-get install -y -qq --no-install-recommends $depends >/dev/null
-dpkg -i "$deb"
+step() { printf 'check-package: %s\n' "$*"; }
+fail() { printf 'check-package: %s\n' "$*" >&2; exit 1; }
+
+step "lintian $(basename "$deb")"
+lintian -EvIL +pedantic --fail-on error,warning "$deb" 2>&1 | grep -v '^N: \|root privileges' ||
+    fail "lintian found errors or warnings"
+
+step "installing with apt-get"
+apt-get install -y -qq --no-install-recommends "$deb" >/dev/null 2>&1 ||
+    apt-get install -y --no-install-recommends "$deb"
 files=$(dpkg -L kribbelnest)
 
+appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml"
+desktop-file-validate "/usr/share/applications/$id.desktop"
+step "desktop entry valid"
+appstreamcli get "$id" | grep -q "^Identifier: $id" || fail "appstreamcli get $id finds no component"
+step "appstreamcli get $id finds the component"
+
+# Control-flow protection is left out: Debian 12's C start files (Scrt1.o, crti.o) carry no
+# IBT/SHSTK note, so the linker marks no program of this release with it, whatever it is built
+# with. The game's own code is built with -fcf-protection all the same.
+program=$(readlink -f /usr/games/kribbelnest)
+[[ $program == /usr/lib/games/kribbelnest/kribbelnest ]] || fail "/usr/games/kribbelnest leads to $program"
+hardening-check --nocfprotection "$program"
+
+mandir=/usr/share/man
+if [[ ! -f $mandir/man6/kribbelnest.6.gz ]]; then
+    # dpkg on this machine leaves manual pages out (path-exclude): read the package's own.
+    step "dpkg left the manual pages out; showing those in the package"
+    unpacked=$(mktemp -d)
+    dpkg-deb -x "$deb" "$unpacked"
+    mandir=$unpacked/usr/share/man
+fi
+for lang in C de; do
+    page=$(MANPATH=$mandir MANWIDTH=80 man -L "$lang" -P cat 6 kribbelnest 2>/dev/null || true)
+    name=$(grep -m1 -E 'kribbelnest . (dice game|W.rfelspiel)' <<<"$page" | sed 's/^ *//' || true)
+    [[ -n $name ]] || fail "man -L $lang 6 kribbelnest shows no page"
+    step "man -L $lang 6 kribbelnest: $name ($(wc -l <<<"$page") lines)"
+done
+
+# The menu entry's command, run from a directory that has nothing of the game.
+command=$(sed -n 's/^Exec=//p' "/usr/share/applications/$id.desktop")
+step "menu entry runs $command"
+# shellcheck source=scripts/xgame.sh
 source "$root/scripts/xgame.sh"
 xgame_start_xvfb
-[[ $(command -v kribbelnest) == /usr/bin/kribbelnest ]] || xgame_fail "kribbelnest is not on the PATH"
-xgame_start /usr/bin/kribbelnest "$workdir/somewhere/else"
+xgame_start "$command" "$workdir/somewhere/else"
 xgame_close_intro
 sleep 1
 import -window "$window" "png:$workdir/board.png"
@@ -30,13 +73,14 @@ import -window "$window" "png:$workdir/board.png"
 magenta=$(convert "$workdir/board.png" -crop 260x390+0+0 +repage txt:- | grep -ci '#FF00FF' || true)
 [[ $magenta -eq 0 ]] || xgame_fail "$magenta magenta pixels where the background picture lies"
 corner=$(convert "$workdir/board.png" -format '%[hex:p{5,440}]' info:)
-echo "check-package: background shows, pixel (5,440) is #$corner"
+step "background shows, pixel (5,440) is #$corner"
 xgame_end_with_escape
 
 apt-get remove -y -qq kribbelnest >/dev/null
 left=""
 while read -r path; do
     [[ -f $path || -L $path ]] && left+="$path"$'\n'
+    [[ -d $path && $path == *kribbelnest* ]] && left+="$path/"$'\n'
 done <<<"$files"
-[[ -z $left ]] || { echo "check-package: files left after removal:"$'\n'"$left" >&2; exit 1; }
-echo "check-package: installed, played, removed; no file left"
+[[ -z $left ]] || fail "files left after removal:"$'\n'"$left"
+step "installed, played, removed; no file left"
