@@ -53,12 +53,13 @@ memcheck: build
 	    --errors-for-leak-kinds=definite --track-origins=yes $(BUILD)/tests/game/game_tests
 
 # The Debian package build-package/kribbelnest_<version>_amd64.deb, built the Debian way
-# (debian/, dpkg-buildpackage) from a copy of the files as git has them (committed, or staged)
-# in build-package/source, so that the build writes nothing into the source tree.
+# (debian/, dpkg-buildpackage) from the committed sources (HEAD), exported to build-package/source,
+# so that the build writes nothing into the source tree and packages nothing uncommitted.
 package:
 	@scripts/need-packages.sh $(PACKAGE_PACKAGES)
 	rm -rf build-package
-	git checkout-index --all --prefix=build-package/source/
+	mkdir -p build-package/source
+	git archive --format=tar HEAD | tar -x -C build-package/source
 	cd build-package/source && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -b -us -uc
 	@ls build-package/*.deb
