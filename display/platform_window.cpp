@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/input.h"
 #include "display/platform.h"
 #include "display/surface.h"
 
@@ -49,6 +50,11 @@ struct WindowLink {
     Startup startup = Startup::Starting;
     std::string error;
     uintptr_t handle = 0;
+    unsigned long x11Window = 0;  // the window's X11 id on the X11 driver, else 0
+    // The last icon given to the window, kept for the message boxes.
+    std::vector<uint32_t> keptIcon;
+    int32_t keptIconWidth = 0;
+    int32_t keptIconHeight = 0;
     // Requests from the game thread, carried out at the window thread's next pass.
     uint64_t requestsSent = 0;
     uint64_t requestsDone = 0;
@@ -80,7 +86,6 @@ struct GameWindow {
     bool fullScreen = false;
     bool hasFocus = false;
     bool minimised = false;
-    bool captured = false;
     SDL_Surface* target = nullptr;  // the window's framebuffer as last seen
     int targetWidth = 0;
     int targetHeight = 0;
@@ -119,6 +124,12 @@ void StartEvents() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // No capture of the pointer by SDL: the display server already sends a button's release
+    // to the window that had its press (an implicit grab), also outside the window and also
+    // after the focus has moved to a message box. A capture that SDL lets go of when the focus
+    // moves would end that grab too; the release would go elsewhere and SDL, believing the
+    // button still held, would drop its next press.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The X11 driver only: SDL's off-screen driver would "open" a window nobody sees.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_InitSubSystem(SDL_INIT_EVENTS);
@@ -127,7 +138,9 @@ void StartEvents() {
 // Connects SDL's video subsystem to the X display; the slow part of opening the window
 // (tens of milliseconds), so it runs as soon as the window thread starts.
 bool StartVideo(std::string& error) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    EndOnDisplayLoss();
+    if (!started) {
         const char* display = std::getenv("DISPLAY");
         error = display && *display ? std::string("cannot connect to the X display ") + display
                                     : std::string("no X display (DISPLAY is not set)");
@@ -144,8 +157,13 @@ bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std
     std::string caption = Windows1252ToUtf8(title);
     game.width = width;
     game.height = height;
-    game.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                   height, SDL_WINDOW_SHOWN);
+    // Centred on the primary screen, but never above or left of it: on a screen smaller than
+    // the window its top-left corner is at (0, 0), so that the buttons stay on the screen.
+    SDL_Rect screen{0, 0, width, height};
+    SDL_GetDisplayBounds(0, &screen);
+    int x = screen.x + std::max(0, (screen.w - width) / 2);
+    int y = screen.y + std::max(0, (screen.h - height) / 2);
+    game.window = SDL_CreateWindow(caption.c_str(), x, y, width, height, SDL_WINDOW_SHOWN);
     if (!game.window) {
         // No framed window: the full-screen presentation is tried once.
         game.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
@@ -181,8 +199,14 @@ uintptr_t NativeHandle(SDL_Window* window) {
     return reinterpret_cast<uintptr_t>(window);
 }
 
+unsigned long X11Window(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11) return info.info.x11.window;
+    return 0;
+}
+
 void RemoveGameWindow(GameWindow& game) {
-    if (game.captured) SDL_CaptureMouse(SDL_FALSE);
     if (game.window) SDL_DestroyWindow(game.window);
     game.window = nullptr;
     if (game.arrow) SDL_FreeCursor(game.arrow);
@@ -327,26 +351,22 @@ int32_t ButtonBit(Uint8 button) {
     }
 }
 
-void ReleaseCapture(GameWindow& game) {
-    if (!game.captured) return;
-    SDL_CaptureMouse(SDL_FALSE);
-    game.captured = false;
-}
-
 // Focus gained or lost, minimised or restored: keys and buttons are forgotten and the
 // whole surface is shown again.
 void FocusChanged(GameWindow& game, DisplaySurface& surface) {
     surface.windowActive = game.hasFocus && !game.minimised ? 1 : 0;
-    std::memset(surface.keyStates, 0, sizeof surface.keyStates);
-    surface.buttonMask = 0;
-    ReleaseCapture(game);
+    ForgetInput(surface);
     MarkAllRows(surface);
 }
 
+// The surface pixel under window position (x, y).
+SDL_Point SurfacePoint(const GameWindow& game, int x, int y) { return {x - game.offsetX, y - game.offsetY}; }
+
 void SetPointer(GameWindow& game, DisplaySurface& surface, int x, int y) {
     // The low 16 bits of the client-area position, as unsigned values.
-    surface.pointerX = (x - game.offsetX) & 0xFFFF;
-    surface.pointerY = (y - game.offsetY) & 0xFFFF;
+    SDL_Point at = SurfacePoint(game, x, y);
+    surface.pointerX = at.x & 0xFFFF;
+    surface.pointerY = at.y & 0xFFFF;
 }
 
 void HandleWindowEvent(GameWindow& game, DisplaySurface& surface, const SDL_WindowEvent& event) {
@@ -393,16 +413,15 @@ void HandleEvent(GameWindow& game, DisplaySurface& surface, const SDL_Event& eve
         case SDL_MOUSEMOTION:
             SetPointer(game, surface, event.motion.x, event.motion.y);
             break;
-        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONDOWN: {
             SetPointer(game, surface, event.button.x, event.button.y);
-            surface.buttonMask |= ButtonBit(event.button.button);
-            // Captured, so that the release is seen even outside the window.
-            if (!game.captured && SDL_CaptureMouse(SDL_TRUE) == 0) game.captured = true;
+            SDL_Point at = SurfacePoint(game, event.button.x, event.button.y);
+            RecordButtonPress(surface, ButtonBit(event.button.button), at.x, at.y);
             break;
+        }
         case SDL_MOUSEBUTTONUP:
             SetPointer(game, surface, event.button.x, event.button.y);
-            surface.buttonMask &= ~ButtonBit(event.button.button);
-            if (surface.buttonMask == 0) ReleaseCapture(game);
+            RecordButtonRelease(surface, ButtonBit(event.button.button));
             break;
         case SDL_MOUSEWHEEL: {
             int turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
@@ -411,6 +430,7 @@ void HandleEvent(GameWindow& game, DisplaySurface& surface, const SDL_Event& eve
             break;
         }
         case SDL_KEYDOWN:
+            if (!event.key.repeat) RecordKeyPress(surface, SetOneScancode(event.key.keysym.scancode));
             if ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
                  event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
                 (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
@@ -422,8 +442,8 @@ void HandleEvent(GameWindow& game, DisplaySurface& surface, const SDL_Event& eve
     }
 }
 
-// The pointer lies inside the client area when SDL has it over the window (or captured)
-// and its position falls on the surface.
+// The pointer lies inside the client area when SDL has it over the window and its position
+// falls on the surface.
 void UpdatePointerInside(const GameWindow& game, DisplaySurface& surface) {
     int x = 0;
     int y = 0;
@@ -437,9 +457,9 @@ void UpdatePointerInside(const GameWindow& game, DisplaySurface& surface) {
 // Whether SDL has to read the X connection in this pass: when nothing has arrived, a pass
 // need not ask SDL, which would read the socket several times. SDL still runs at least
 // every 250 ms for its own timers (the screen saver among them), and always while the
-// pointer is captured or the full-screen presentation is on.
+// full-screen presentation is on.
 bool EventsWaiting(GameWindow& game) {
-    if (!game.display || game.captured || game.fullScreen || ++game.quietPasses >= 25) {
+    if (!game.display || game.fullScreen || ++game.quietPasses >= 25) {
         game.quietPasses = 0;
         return true;
     }
@@ -529,6 +549,7 @@ void WindowThread() {
         link.startup = created ? Startup::Ready : Startup::Failed;
         link.error = error;
         link.handle = created ? NativeHandle(game.window) : 0;
+        link.x11Window = created ? X11Window(game.window) : 0;
     }
     link.changed.notify_all();
     if (!created) return;
@@ -672,6 +693,7 @@ void PlatformCloseWindow() {
         std::lock_guard<std::mutex> hold(link.mutex);
         link.running = false;
         link.handle = 0;
+        link.x11Window = 0;
     }
     link.changed.notify_all();
     {
@@ -699,6 +721,9 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
     if (!pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024) return;
     std::vector<uint32_t> copy(pixels, pixels + static_cast<size_t>(width) * height);
     SendRequest([&](WindowLink& link) {
+        link.keptIcon = copy;
+        link.keptIconWidth = width;
+        link.keptIconHeight = height;
         link.icon.swap(copy);
         link.iconWidth = width;
         link.iconHeight = height;
@@ -720,4 +745,18 @@ void PlatformWaitForWindowPass(int32_t maxMs) {
         }
     }
     surfaceLock.Reacquire(held);
+}
+
+unsigned long GameWindowX11() {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    return link.running ? link.x11Window : 0;
+}
+
+std::vector<uint32_t> GameWindowIcon(int32_t& width, int32_t& height) {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    width = link.keptIconWidth;
+    height = link.keptIconHeight;
+    return link.running ? link.keptIcon : std::vector<uint32_t>{};
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The PC set-1 scancode (1..127) of an SDL scancode, 0 for keys the game's table lacks.
 // A key and its right-hand or extended twin give the same code (right Ctrl 29, keypad Enter 28).
@@ -18,3 +19,13 @@ std::string Windows1252ToUtf8(std::string_view text);
 // Returns once SDL's event subsystem has started (a few milliseconds); whether the video
 // start-up worked is learnt by PlatformOpenWindow.
 void PrepareWindowThread();
+// Makes the loss of the display connection end the program once, whichever thread notices it
+// first: one line on the error stream and exit status 1, never a signal (a write to the closed
+// connection gives an error instead of SIGPIPE). Called after each toolkit has opened its
+// connection, since each installs a handler of its own.
+void EndOnDisplayLoss();
+// The game window's X11 id while it is open on the X11 driver, else 0.
+unsigned long GameWindowX11();
+// The icon last given to the open game window (width x height pixels 0xAARRGGBB); empty when
+// there is none.
+std::vector<uint32_t> GameWindowIcon(int32_t& width, int32_t& height);

@@ -135,7 +135,9 @@ def close_boxes(x, run, window, settle=0.3):
             closed += 1
             deadline = time.monotonic() + settle
             time.sleep(0.05)
-            if run.running() and x.viewable(window.id):
+            # A window manager gives the focus back by itself (and keeps it on a box that
+            # follows); the bare server needs it given.
+            if run.running() and x.viewable(window.id) and not x.window_manager:
                 x.focus(window)
         else:
             time.sleep(0.05)
@@ -146,3 +148,51 @@ def wait_die(x, window, place=HUMAN_DIE, side="M", timeout=3):
     """Waits until the die place shows a picture of the side (or the mask square)."""
     return wait_until(lambda: die_face(x.screenshot(window), place, side), timeout, interval=0.02,
                       what="a die picture at %r" % (place,))
+
+
+class Dice:
+    """The game's dice for one seed: its generator (state * 1664525 + 1013904223 mod 2^32,
+    seeded with the whole seconds of the monotonic clock at start-up) and the order in which
+    the game draws from it: a die, and for a shown 2, 3 or 6 the picture's variant; in each pass
+    of the computer's turn a die and a stop limit (computer mode 0)."""
+
+    def __init__(self, seed):
+        self.state = seed & 0xFFFFFFFF
+
+    def draw(self, n):
+        self.state = (self.state * 1664525 + 1013904223) & 0xFFFFFFFF
+        return 1 + (n * self.state >> 32)
+
+    def show(self, side, die):
+        """The picture the game shows for a die, drawing its variant."""
+        if die in (2, 3, 6):
+            return "%s%d%s" % (side, die, "-1" if self.draw(2) == 2 else "")
+        return "%s%d" % (side, die)
+
+    def human_roll(self):
+        """The human's next roll: (die, picture)."""
+        die = self.draw(6)
+        return die, self.show("M", die)
+
+    def computer_turn(self):
+        """Plays the computer's turn; returns how many dice it showed (each followed by a
+        one-second pause)."""
+        passes = 0
+        while True:
+            passes += 1
+            die, limit = self.draw(6), self.draw(20)
+            if passes >= limit or die == 1:
+                return passes - 1
+            self.show("C", die)
+
+
+def start_second_where(suits, most=60):
+    """Waits until a fifth of the way into the next second whose seed suits(Dice(seed)), so that
+    a game started now is seeded with it; returns a fresh Dice for that second. Gives up (and
+    returns None) when none of the next `most` seconds suits."""
+    second = int(time.clock_gettime(time.CLOCK_MONOTONIC)) + 1
+    for candidate in range(second, second + most):
+        if suits(Dice(candidate)):
+            time.sleep(max(0.0, candidate + 0.2 - time.clock_gettime(time.CLOCK_MONOTONIC)))
+            return Dice(candidate)
+    return None

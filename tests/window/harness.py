@@ -11,7 +11,8 @@ Python 3 standard library only; it drives Xvfb, xwininfo, xdotool and ImageMagic
         assert x.pixel(game, 20, 20) == (255, 0, 0)
 
 Environment from CTest: KRIBBELNEST_PROBE (the probe program), KRIBBELNEST_GAME (the game),
-KRIBBELNEST_BUILD (the build directory).
+KRIBBELNEST_BUILD (the build directory), KRIBBELNEST_WM (a window manager to run on the server,
+"openbox"; unset or empty for the bare server). CTest runs every script both ways.
 """
 
 import ctypes
@@ -182,13 +183,21 @@ class Run:
             raise HarnessError("sanitizer report from the program:\n" + report)
 
 
-class XServer:
-    """A private Xvfb (1024 x 768 x 24, no window manager) on a free display number."""
+def window_manager_wanted():
+    """The window manager the tests run under ("openbox"), or None for the bare server."""
+    return os.environ.get("KRIBBELNEST_WM") or None
 
-    def __init__(self, width=1024, height=768):
+
+class XServer:
+    """A private Xvfb (1024 x 768 x 24) on a free display number, bare or with the window
+    manager that KRIBBELNEST_WM names (window_manager overrides it; "" for none)."""
+
+    def __init__(self, width=1024, height=768, window_manager=None):
         self.screen = (width, height)
+        self.window_manager = window_manager_wanted() if window_manager is None else (window_manager or None)
         self.display = None
         self._xvfb = None
+        self._wm = None
         self._runs = []
         self._directories = []
 
@@ -217,7 +226,36 @@ class XServer:
             number += chunk
         os.close(read_end)
         self.display = ":" + number.decode().strip()
+        if self.window_manager:
+            self._start_window_manager()
         return self
+
+    def _start_window_manager(self):
+        if self.window_manager != "openbox":
+            raise HarnessError("unknown window manager %r" % self.window_manager)
+        if not shutil.which("openbox"):
+            self.__exit__(None, None, None)
+            raise HarnessError("openbox is not installed")
+        home = tempfile.TemporaryDirectory(prefix="kribbelnest-wm-")
+        self._directories.append(home)
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(HOME=home.name),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL)
+        try:
+            wait_until(self.managed, 15, what="openbox to manage the screen")
+        except HarnessError:
+            self.__exit__(None, None, None)
+            raise
+
+    def managed(self):
+        """Whether a window manager has announced itself on the root window."""
+        out = self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).decode()
+        return "window id" in out
+
+    def kill_server(self):
+        """Ends the X server at once, as when a session's display goes away."""
+        self._xvfb.kill()
+        self._xvfb.wait(timeout=10)
 
     def __exit__(self, *exc):
         for run in self._runs:
@@ -225,6 +263,12 @@ class XServer:
                 run.stop()
             except HarnessError:
                 pass  # reported by the test that started the run
+        if self._wm and self._wm.poll() is None:
+            self._wm.terminate()
+            try:
+                self._wm.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._wm.kill()
         if self._xvfb and self._xvfb.poll() is None:
             self._xvfb.terminate()
             try:
@@ -272,7 +316,16 @@ class XServer:
 
     def windows(self, viewable_only=True):
         """Top-level windows with their titles, sizes and absolute positions."""
-        out = self.tool("xwininfo", "-root", "-tree").decode("utf-8", "replace")
+        # A window that goes away while the tree is read fails the whole query: read it again.
+        for attempt in range(5):
+            result = subprocess.run(["xwininfo", "-root", "-tree"], env=self.env(), stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=10)
+            if result.returncode == 0:
+                break
+            if attempt == 4:
+                raise HarnessError("xwininfo -root -tree failed: %s" % result.stderr.decode(errors="replace"))
+            time.sleep(0.02)
+        out = result.stdout.decode("utf-8", "replace")
         found = []
         for line in out.splitlines():
             match = self._TREE_LINE.match(line)
@@ -307,8 +360,9 @@ class XServer:
         wait_until(lambda: not self.viewable(window.id), timeout, what="%r to go" % window)
 
     def message_boxes(self, caption="Kribbelnest"):
-        """Open message boxes: windows with the caption that are not the game window."""
-        return [w for w in self.windows() if w.title == caption and w.size != GAME_SIZE]
+        """Open message boxes: windows with the caption that are smaller than the game window
+        (which is larger in full screen)."""
+        return [w for w in self.windows() if w.title == caption and w.height < GAME_SIZE[1]]
 
     def wait_message_box(self, caption="Kribbelnest", timeout=10):
         """Waits for a message box and for its place to settle: a box is found the moment it is
@@ -361,7 +415,25 @@ class XServer:
         return box
 
     def focus(self, window):
-        self.tool("xdotool", "windowfocus", "--sync", str(window.id))
+        """Gives the window the keyboard focus: through the window manager when there is one."""
+        if self.window_manager:
+            self.tool("xdotool", "windowactivate", "--sync", str(window.id))
+        else:
+            self.tool("xdotool", "windowfocus", "--sync", str(window.id))
+
+    def take_focus_away(self, window):
+        """Moves the focus away from the window: to the root on the bare server, by minimising it
+        under a window manager (which gives the focus back to any window that loses it to the
+        root)."""
+        if self.window_manager:
+            self.tool("xdotool", "windowminimize", "--sync", str(window.id))
+        else:
+            self.tool("xdotool", "windowfocus", "--sync", str(self.root().id))
+
+    def root(self):
+        """The root window: the whole screen."""
+        out = self.tool("xwininfo", "-root").decode()
+        return Window(int(out.split("Window id: ")[1].split()[0], 16), None, 0, 0, *self.screen)
 
     # ---- input ----
 

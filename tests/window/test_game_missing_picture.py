@@ -5,48 +5,20 @@ import tempfile
 import time
 
 from game_support import (HUMAN_DIE, MAGENTA, ROLL_POINT, click, close_boxes, die_face, game_copy_without,
-                          start_game)
+                          start_game, start_second_where)
 from harness import HarnessError, XServer, run_script
 
 
-def rolls_until_4(seed, most=6):
-    """How many clicks on the roll area bring the first 4 in a game whose dice are seeded with
-    these whole seconds (computer mode 0), or None when none of the first few does. The game's
-    draws, in order: the human's die and, for 2, 3 and 6, the picture variant; after a 1 the
-    computer's passes, each a die and a stop limit and, for a shown 2, 3 or 6, a variant."""
-    state = seed & 0xFFFFFFFF
-
-    def draw(n):
-        nonlocal state
-        state = (state * 1664525 + 1013904223) & 0xFFFFFFFF
-        return 1 + (n * state >> 32)
-
-    for clicks in range(1, most + 1):
-        die = draw(6)
+def brings_a_4_soon(dice, most=6):
+    """Whether one of the first few clicks on the roll area brings a 4 (after a 1 the computer
+    plays its turn in between)."""
+    for _ in range(most):
+        die, _ = dice.human_roll()
         if die == 4:
-            return clicks
-        if die in (2, 3, 6):
-            draw(2)
+            return True
         if die == 1:
-            passes = 0
-            while True:
-                passes += 1
-                computer_die, limit = draw(6), draw(20)
-                if passes >= limit or computer_die == 1:
-                    break
-                if computer_die in (2, 3, 6):
-                    draw(2)
-    return None
-
-
-def wait_for_a_seed_that_rolls_4():
-    """The game seeds its dice with the whole seconds of the monotonic clock at start-up. Waits
-    until a fifth of the way into a second whose seed brings a 4 within a few rolls, so that a
-    game started now (and seeded within the next 0.8 s) shows the missing picture soon."""
-    second = int(time.clock_gettime(time.CLOCK_MONOTONIC)) + 1
-    while rolls_until_4(second) is None:
-        second += 1
-    time.sleep(max(0.0, second + 0.2 - time.clock_gettime(time.CLOCK_MONOTONIC)))
+            dice.computer_turn()
+    return False
 
 
 def main():
@@ -54,7 +26,7 @@ def main():
         copy = game_copy_without(directory, "M4")
         # A target no one reaches. The game starts at a moment that brings a 4 within a few rolls;
         # should start-up be slower than that, the test rolls on until a 4 comes.
-        wait_for_a_seed_that_rolls_4()
+        start_second_where(brings_a_4_soon)
         run, window = start_game(x, files={"Kribbelnest.ini": b"0,100000,1000"}, command=copy)
         faces = []
         deadline = time.monotonic() + 90

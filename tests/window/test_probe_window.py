@@ -119,17 +119,13 @@ class ProbeWindow(ProbeTestCase):
         run, window = self.open_probe()
         self.x.move(window, 60, 70)
         self.mouse(run, "60 70 0 0 0")
-        self.x.tool("xdotool", "windowfocus", "--sync", str(self.root_window()))
+        self.x.take_focus_away(window)
         self.mouse(run, "-1 -1 -1 -1 -1")
         self.x.key("Escape")
         time.sleep(0.2)
         self.assertTrue(run.running(), "Escape without the focus ended the program")
         self.x.focus(window)
         self.mouse(run, "60 70 0 0 0")
-
-    def root_window(self):
-        out = self.x.tool("xwininfo", "-root").decode()
-        return int(out.split("Window id: ")[1].split()[0], 16)
 
     def test_keys_and_their_twins(self):
         run, window = self.open_probe()

@@ -1,0 +1,182 @@
+"""Every click counted, every box in front: the real game played with the mouse as a player
+would, on the bare server and under a window manager. The first click after each bank rolls,
+quick clicks (press and release at once) each roll once, a short tap of Escape ends the game,
+and the bank's result box is a dialog of the game window, centred on it, away from the pointer,
+and in front of it also in full screen."""
+
+import re
+import time
+import unittest
+
+from game_support import (BANK_POINT, HUMAN_DIE, ROLL_POINT, TURN_PANEL, area, close_boxes, die_face,
+                          start_game, start_second_where)
+from harness import GAME_SIZE, HarnessError, XServer, wait_until
+
+# A target and a bank limit no one reaches in these games.
+ENDLESS = {"Kribbelnest.ini": b"0,1000,1000"}
+# The OK button of a box: 90 x 25 pixels, 10 pixels from its right and bottom edges.
+OK_BUTTON = (90, 25, 10)
+
+
+def rolls_differ(dice, count):
+    """Whether the next rolls bring no 1 and each shows another picture than the one before."""
+    last = None
+    for _ in range(count):
+        die, picture = dice.human_roll()
+        if die == 1 or picture == last:
+            return False
+        last = picture
+    return True
+
+
+def turn_panel(shot):
+    x1, y1, x2, y2 = TURN_PANEL
+    return area(shot, x1, y1, x2 - x1 + 1, y2 - y1 + 1)
+
+
+class GameClicks(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = XServer().__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.__exit__(None, None, None)
+
+    def start(self, suits):
+        """Starts a game at a second whose dice suit the test; returns the run, the window and
+        the game's dice."""
+        dice = start_second_where(suits)
+        if dice is None:
+            self.skipTest("no second with suitable dice came up")
+        run, window = start_game(self.x, files=ENDLESS)
+        self.addCleanup(run.stop)
+        if self.x.window_manager:
+            self.assertTrue(self.x.managed(), "no window manager runs")
+        return run, window, dice
+
+    def pointer(self):
+        out = self.x.tool("xdotool", "getmouselocation", "--shell").decode()
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"])
+
+    def focused(self):
+        return int(self.x.tool("xdotool", "getwindowfocus").decode().strip())
+
+    def roll_and_check(self, window, dice, click, what):
+        """Makes one click on the roll area and checks that it rolled exactly once: the die shows
+        the next picture of the game's dice (which the test's dice make differ from the one
+        shown before) and the turn panel changes (the turn sum grows)."""
+        before = turn_panel(self.x.screenshot(window))
+        click()
+        die, picture = dice.human_roll()
+
+        def rolled(shot):
+            self.assertEqual(die_face(shot, HUMAN_DIE), picture, "the die after %s" % what)
+            self.assertTrue(turn_panel(shot) != before, "the turn panel did not change after %s" % what)
+
+        self.x.wait_screen(window, rolled, timeout=3)
+        return die
+
+    def test_ten_quick_clicks_give_ten_rolls(self):
+        # A game whose first ten rolls bring no 1, so that the human keeps the die, and each
+        # shows another picture than the one before.
+        run, window, dice = self.start(lambda d: rolls_differ(d, 10))
+        self.x.move_screen(0, 0)
+        self.x.move(window, *ROLL_POINT)
+        for _ in range(10):
+            # Press and release at once, as a touchpad tap or a remote session sends them.
+            self.roll_and_check(window, dice, lambda: self.x.tool("xdotool", "click", "1"), "a quick click")
+            time.sleep(0.15)  # the pause after each die
+        self.assertTrue(run.running())
+
+    def test_first_click_after_each_bank_rolls_and_the_box_is_a_dialog(self):
+        def quick_turns(d):
+            # Six rounds of a roll (not a 1, and another picture than the round before), a bank
+            # and a computer's turn of few dice; then the turn panel shows the round's first
+            # roll, which is not the sum banked the round before.
+            shown = 0
+            last = None, None
+            for _ in range(6):
+                die, picture = d.human_roll()
+                if die == 1 or die == last[0] or picture == last[1]:
+                    return False
+                last = die, picture
+                shown += d.computer_turn()
+            return shown <= 10
+
+        run, window, dice = self.start(quick_turns)
+        for bank in range(5):
+            self.roll_and_check(window, dice, lambda: self.x.click(window, *ROLL_POINT),
+                                "the first click after %d banks" % bank)
+            # A player's click: the button is still down when the result box comes up.
+            self.x.click(window, *BANK_POINT, hold=0.15)
+            box = self.x.wait_message_box()
+            if bank == 0:
+                self.check_box_is_a_dialog(window, box)
+            self.x.close_message_box(box)
+            shown = dice.computer_turn()
+            box = self.x.wait_message_box(timeout=5 + 1.5 * shown)
+            self.x.close_message_box(box, then_focus=None if self.x.window_manager else window)
+            wait_until(lambda: not self.x.message_boxes(), 5, what="the boxes to close")
+        self.roll_and_check(window, dice, lambda: self.x.click(window, *ROLL_POINT), "the first click after 5 banks")
+
+    def check_box_is_a_dialog(self, window, box):
+        hint = self.x.tool("xprop", "-id", str(box.id), "WM_TRANSIENT_FOR").decode()
+        match = re.search(r"window id # (0x[0-9a-f]+)", hint)
+        self.assertIsNotNone(match, hint)
+        self.assertEqual(int(match.group(1), 16), window.id)
+        xclass = self.x.tool("xprop", "-id", str(box.id), "WM_CLASS").decode()
+        self.assertIn('"kribbelnest"', xclass)
+        state = self.x.tool("xprop", "-id", str(box.id), "_NET_WM_STATE").decode()
+        self.assertIn("_NET_WM_STATE_MODAL", state)
+        kind = self.x.tool("xprop", "-id", str(box.id), "_NET_WM_WINDOW_TYPE").decode()
+        self.assertIn("_NET_WM_WINDOW_TYPE_DIALOG", kind)
+        icon = self.x.tool("xprop", "-id", str(box.id), "-notype", "_NET_WM_ICON").decode()
+        self.assertIn("Icon (32 x 32)", icon)
+        # Centred on the game window, with its OK button away from the pointer.
+        centre = (window.x + window.width / 2, window.y + window.height / 2)
+        box_centre = (box.x + box.width / 2, box.y + box.height / 2)
+        self.assertLessEqual(abs(box_centre[0] - centre[0]), 20, (box, window))
+        self.assertLessEqual(abs(box_centre[1] - centre[1]), 20, (box, window))
+        width, height, margin = OK_BUTTON
+        left, top = box.x + box.width - margin - width, box.y + box.height - margin - height
+        px, py = self.pointer()
+        self.assertFalse(left <= px < left + width and top <= py < top + height,
+                         "the pointer (%d, %d) is over the OK button of %r" % (px, py, box))
+        if self.x.window_manager:
+            # The box has the focus, and a click on the blocked game window leaves it so.
+            wait_until(lambda: self.focused() == box.id, 3, what="the box to take the focus")
+            self.x.click(window, 300, 300)
+            time.sleep(0.3)
+            self.assertTrue(self.x.viewable(box.id))
+            self.assertEqual(self.focused(), box.id)
+
+    def test_a_short_escape_tap_ends_the_game(self):
+        run, window, _ = self.start(lambda d: True)
+        self.x.tool("xdotool", "key", "--delay", "0", "Escape")
+        self.assertEqual(run.wait_exit(timeout=5), 0)
+
+    def test_a_box_stays_in_front_of_the_game_in_full_screen(self):
+        if not self.x.window_manager:
+            self.skipTest("full screen is the window manager's work")
+        run, window, _ = self.start(lambda d: True)
+        self.x.key("alt+Return")
+        wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.x.tool(
+            "xprop", "-id", str(window.id), "_NET_WM_STATE").decode(), 5, what="full screen")
+        time.sleep(0.3)
+        self.x.click(window, *BANK_POINT)
+        box = self.x.wait_message_box()
+        time.sleep(0.3)
+        # What the screen shows where the box lies is the box: its white icon square on the
+        # left and the grey of its face.
+        screen = self.x.screenshot(self.x.root())
+        self.assertEqual(screen.pixel(box.x + 35, box.y + 15), (255, 255, 255))
+        self.assertEqual(screen.pixel(box.x + 3, box.y + box.height - 3), (192, 192, 192))
+        self.x.close_message_box(box)
+        close_boxes(self.x, run, window, settle=3)
+        self.assertTrue(run.running())
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
