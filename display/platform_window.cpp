@@ -41,6 +41,8 @@ struct WindowLink {
     bool stop = false;
     bool endRegistered = false;  // the end-of-program handler that stops the thread
     bool eventsStarted = false;  // the thread's first step is over (see StartEvents)
+    bool videoTried = false;     // the video subsystem's start-up is over,
+    bool videoStarted = false;   // and it reached a display
     // The window the thread is asked to create; until then a started thread only readies
     // the video subsystem and waits.
     bool windowWanted = false;
@@ -121,7 +123,6 @@ bool WindowManagerRunning(Display* display) {
 // busy (allocating in a message box) leaves the child stuck in some runtimes (the
 // ThreadSanitizer allocator). A failure here shows again in StartVideo.
 void StartEvents() {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     // No capture of the pointer by SDL: the display server already sends a button's release
@@ -135,19 +136,33 @@ void StartEvents() {
     SDL_InitSubSystem(SDL_INIT_EVENTS);
 }
 
-// Connects SDL's video subsystem to the X display; the slow part of opening the window
-// (tens of milliseconds), so it runs as soon as the window thread starts.
+// Connects SDL's video subsystem to the display; the slow part of opening the window (tens
+// of milliseconds), so it runs as soon as the window thread starts. The X11 driver comes
+// first (the window's own framebuffer, no GPU renderer), a Wayland compositor second; SDL's
+// SDL_VIDEODRIVER setting of the desktop chooses otherwise.
 bool StartVideo(std::string& error) {
     bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    std::string reason = started ? "" : SDL_GetError();
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!started && wayland && *wayland) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
+        started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!started) reason = SDL_GetError();
+    }
     EndOnDisplayLoss();
     if (!started) {
         const char* display = std::getenv("DISPLAY");
         error = display && *display ? std::string("cannot connect to the X display ") + display
                                     : std::string("no X display (DISPLAY is not set)");
-        error += std::string(" (") + SDL_GetError() + ")";
+        error += " (" + reason + ")";
         SDL_Quit();
         return false;
     }
+    // X11 shows the window's framebuffer through shared memory. A Wayland compositor takes no
+    // such framebuffer: there SDL presents the same window surface through a texture.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, x11 ? "0" : "1");
     return true;
 }
 
@@ -170,8 +185,11 @@ bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std
                                        height, SDL_WINDOW_SHOWN | SDL_WINDOW_FULLSCREEN_DESKTOP);
         game.fullScreen = game.window != nullptr;
     }
-    if (!game.window) {
+    // A window without a surface to draw on would never show the game.
+    if (!game.window || !SDL_GetWindowSurface(game.window)) {
         error = SDL_GetError();
+        if (game.window) SDL_DestroyWindow(game.window);
+        game.window = nullptr;
         SDL_Quit();
         return false;
     }
@@ -524,6 +542,12 @@ void WindowThread() {
     link.changed.notify_all();
     std::string error;
     bool started = StartVideo(error);
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.videoTried = true;
+        link.videoStarted = started;
+    }
+    link.changed.notify_all();
     int32_t width = 0;
     int32_t height = 0;
     std::string title;
@@ -628,6 +652,7 @@ void PrepareWindowThread() {
     if (link.thread.joinable()) return;
     link.stop = false;
     link.eventsStarted = false;
+    link.videoTried = link.videoStarted = false;
     link.windowWanted = false;
     link.startup = Startup::Starting;
     link.error.clear();
@@ -759,4 +784,12 @@ std::vector<uint32_t> GameWindowIcon(int32_t& width, int32_t& height) {
     width = link.keptIconWidth;
     height = link.keptIconHeight;
     return link.running ? link.keptIcon : std::vector<uint32_t>{};
+}
+
+bool WaitForVideo() {
+    WindowLink& link = Link();
+    std::unique_lock<std::mutex> hold(link.mutex);
+    if (!link.thread.joinable()) return false;
+    link.changed.wait(hold, [&] { return link.videoTried || link.stop; });
+    return link.videoStarted;
 }

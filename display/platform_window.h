@@ -29,3 +29,5 @@ unsigned long GameWindowX11();
 // The icon last given to the open game window (width x height pixels 0xAARRGGBB); empty when
 // there is none.
 std::vector<uint32_t> GameWindowIcon(int32_t& width, int32_t& height);
+// Waits until the window thread's video start-up is over; whether it reached a display.
+bool WaitForVideo();

@@ -11,6 +11,7 @@
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
+#include <SDL_messagebox.h>
 #include <X11/Xatom.h>
 
 #include <algorithm>
@@ -270,9 +271,18 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     // toolkits never set up their X11 state at the same moment). Nothing once it is there.
     PrepareWindowThread();
     if (!shown) {
-        // No display: the text goes to the error stream and the program goes on.
-        std::fprintf(stderr, "%s\n", utf8.c_str());
-        std::fflush(stderr);
+        // FLTK reaches no X display, but the game window may still come up (a Wayland
+        // compositor without X): SDL's own box then. Without either, the text goes to the
+        // error stream and the program goes on.
+        std::string title = Windows1252ToUtf8(caption ? caption : "");
+        int held = surfaceLock.ReleaseAll();
+        bool boxShown = WaitForVideo() && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(),
+                                                                   utf8.c_str(), nullptr) == 0;
+        surfaceLock.Reacquire(held);
+        if (!boxShown) {
+            std::fprintf(stderr, "%s\n", utf8.c_str());
+            std::fflush(stderr);
+        }
         return;
     }
     int32_t iconWidth = 0;
