@@ -91,8 +91,14 @@ struct GameWindow {
     SDL_Surface* target = nullptr;  // the window's framebuffer as last seen
     int targetWidth = 0;
     int targetHeight = 0;
-    int offsetX = 0;  // where the surface sits in the framebuffer (full screen: centred)
+    // How the surface is presented: at a whole-number scale (full screen: the largest that
+    // fits) with its top-left corner at (offsetX, offsetY), centred on black.
+    int scale = 1;
+    int offsetX = 0;
     int offsetY = 0;
+    // The framed window's place, taken again when full screen ends.
+    int windowedX = 0;
+    int windowedY = 0;
     std::vector<SDL_Rect> rects;
     SDL_Cursor* arrow = nullptr;
     Display* display = nullptr;  // SDL's X11 connection, for the quiet check
@@ -266,25 +272,31 @@ bool FullScreenOffered(SDL_Window* window) {
 }
 
 // Switches between the framed window and the full-screen presentation of the same surface.
-// When the full-screen presentation cannot be set up, the framed window stays.
+// When the full-screen presentation cannot be set up, the framed window stays. Leaving full
+// screen puts the window back where it was: some window managers would otherwise move it by
+// their frame's size at each round trip.
 void ToggleFullScreen(GameWindow& game, DisplaySurface& surface) {
     if (game.fullScreen) {
         SDL_SetWindowFullscreen(game.window, 0);
         SDL_SetWindowSize(game.window, game.width, game.height);
+        SDL_SetWindowPosition(game.window, game.windowedX, game.windowedY);
         game.fullScreen = false;
     } else if (FullScreenOffered(game.window)) {
+        SDL_GetWindowPosition(game.window, &game.windowedX, &game.windowedY);
         if (SDL_SetWindowFullscreen(game.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
             game.fullScreen = true;
         } else {
             SDL_SetWindowFullscreen(game.window, 0);
             SDL_SetWindowSize(game.window, game.width, game.height);
+            SDL_SetWindowPosition(game.window, game.windowedX, game.windowedY);
         }
     }
     game.target = nullptr;
     MarkAllRows(surface);
 }
 
-// Fetches the framebuffer; a new or resized one is cleared to black and gets the whole surface.
+// Fetches the framebuffer; a new or resized one is cleared to black and gets the whole surface
+// at the largest whole-number scale that fits, centred.
 bool PrepareTarget(GameWindow& game, DisplaySurface& surface) {
     SDL_Surface* target = SDL_GetWindowSurface(game.window);
     if (!target) return false;
@@ -292,8 +304,9 @@ bool PrepareTarget(GameWindow& game, DisplaySurface& surface) {
         game.target = target;
         game.targetWidth = target->w;
         game.targetHeight = target->h;
-        game.offsetX = std::max(0, (target->w - game.width) / 2);
-        game.offsetY = std::max(0, (target->h - game.height) / 2);
+        game.scale = std::max(1, std::min(target->w / game.width, target->h / game.height));
+        game.offsetX = std::max(0, (target->w - game.width * game.scale) / 2);
+        game.offsetY = std::max(0, (target->h - game.height * game.scale) / 2);
         if (target->w != game.width || target->h != game.height) {
             SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
             game.rects.assign(1, SDL_Rect{0, 0, target->w, target->h});
@@ -303,40 +316,32 @@ bool PrepareTarget(GameWindow& game, DisplaySurface& surface) {
     return true;
 }
 
-// Copies the marked rows into the framebuffer and clears the marks. Only red, green and blue
-// reach the screen: the top byte of each Colour is replaced.
+// Copies the marked rows into the framebuffer, scaled by SDL (nearest pixel, so every pixel
+// stays sharp), and clears the marks. Only red, green and blue reach the screen: the surface
+// is read as XRGB, whose top byte means nothing.
 void CopyChangedRows(GameWindow& game, DisplaySurface& surface) {
-    SDL_Surface* target = game.target;
-    int copyWidth = std::min(game.width, target->w - game.offsetX);
-    int lastRow = std::min(game.height, target->h - game.offsetY);
-    if (copyWidth <= 0 || lastRow <= 0) return;
-    bool plain = target->format->format == SDL_PIXELFORMAT_RGB888 ||
-                 target->format->format == SDL_PIXELFORMAT_ARGB8888;
-    bool locked = SDL_MUSTLOCK(target) && SDL_LockSurface(target) == 0;
-    auto* base = static_cast<uint8_t*>(target->pixels) + game.offsetY * target->pitch +
-                 game.offsetX * target->format->BytesPerPixel;
+    if (std::find(surface.changedRows.begin(), surface.changedRows.end(), uint8_t{1}) ==
+        surface.changedRows.end())
+        return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(surface.pixels.data(), game.width, game.height,
+                                                             32, surface.pitch, SDL_PIXELFORMAT_RGB888);
+    if (!source) return;
     int row = 0;
-    while (row < lastRow) {
+    while (row < game.height) {
         if (!surface.changedRows[row]) {
             ++row;
             continue;
         }
         int first = row;
-        for (; row < lastRow && surface.changedRows[row]; ++row) {
-            surface.changedRows[row] = 0;
-            const uint32_t* from = surface.pixels.data() + static_cast<size_t>(row) * game.width;
-            uint8_t* to = base + row * target->pitch;
-            if (plain) {
-                auto* out = reinterpret_cast<uint32_t*>(to);
-                for (int x = 0; x < copyWidth; ++x) out[x] = from[x] | 0xFF000000u;
-            } else {
-                SDL_ConvertPixels(copyWidth, 1, SDL_PIXELFORMAT_RGB888, from, surface.pitch,
-                                  target->format->format, to, target->pitch);
-            }
-        }
-        game.rects.push_back(SDL_Rect{game.offsetX, game.offsetY + first, copyWidth, row - first});
+        for (; row < game.height && surface.changedRows[row]; ++row) surface.changedRows[row] = 0;
+        SDL_Rect from{0, first, game.width, row - first};
+        SDL_Rect to{game.offsetX, game.offsetY + first * game.scale, game.width * game.scale,
+                    (row - first) * game.scale};
+        int copied = game.scale == 1 ? SDL_BlitSurface(source, &from, game.target, &to)
+                                     : SDL_BlitScaled(source, &from, game.target, &to);
+        if (copied == 0 && to.w > 0 && to.h > 0) game.rects.push_back(to);
     }
-    if (locked) SDL_UnlockSurface(target);
+    SDL_FreeSurface(source);
 }
 
 // ---- input ----
@@ -377,8 +382,12 @@ void FocusChanged(GameWindow& game, DisplaySurface& surface) {
     MarkAllRows(surface);
 }
 
-// The surface pixel under window position (x, y).
-SDL_Point SurfacePoint(const GameWindow& game, int x, int y) { return {x - game.offsetX, y - game.offsetY}; }
+// The surface pixel under window position (x, y); outside the surface (the black border of
+// the full-screen presentation) it lies below 0 or beyond the surface's size.
+SDL_Point SurfacePoint(const GameWindow& game, int x, int y) {
+    auto down = [&](int offset) { return offset >= 0 ? offset / game.scale : -1; };
+    return {down(x - game.offsetX), down(y - game.offsetY)};
+}
 
 void SetPointer(GameWindow& game, DisplaySurface& surface, int x, int y) {
     // The low 16 bits of the client-area position, as unsigned values.
@@ -466,10 +475,9 @@ void UpdatePointerInside(const GameWindow& game, DisplaySurface& surface) {
     int x = 0;
     int y = 0;
     SDL_GetMouseState(&x, &y);
-    x -= game.offsetX;
-    y -= game.offsetY;
-    surface.pointerInside =
-        SDL_GetMouseFocus() == game.window && x >= 0 && y >= 0 && x < game.width && y < game.height;
+    SDL_Point at = SurfacePoint(game, x, y);
+    surface.pointerInside = SDL_GetMouseFocus() == game.window && at.x >= 0 && at.y >= 0 &&
+                            at.x < game.width && at.y < game.height;
 }
 
 // Whether SDL has to read the X connection in this pass: when nothing has arrived, a pass

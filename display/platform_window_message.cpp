@@ -158,6 +158,7 @@ public:
         ok_->callback([](Fl_Widget* button, void*) { button->window()->hide(); });
         window_->end();
         window_->set_modal();
+        window_->size_range(width, height, width, height);
         window_->xclass("kribbelnest");
         // Escape and the close request call the window's callback, which hides it.
         window_->callback([](Fl_Widget* window, void*) { window->hide(); });

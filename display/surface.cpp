@@ -82,13 +82,14 @@ void MarkRowsChanged(int32_t firstRow, int32_t lastRow) {
     std::memset(surface->changedRows.data() + firstRow, 1, static_cast<size_t>(lastRow - firstRow + 1));
 }
 
-ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t pageCount,
-                      int32_t flags, int32_t refreshRate) {
+ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t pageCount, int32_t flags,
+                      int32_t refreshRate) {
     (void)pageCount;
     (void)flags;
     (void)refreshRate;
     static const int32_t kDepths[] = {1, 2, 4, 8, 15, 16, 24, 32};
-    if (width <= 0 || height <= 0 || std::find(std::begin(kDepths), std::end(kDepths), depth) == std::end(kDepths))
+    if (width <= 0 || height <= 0 ||
+        std::find(std::begin(kDepths), std::end(kDepths), depth) == std::end(kDepths))
         return IllegalCall;
     // The row pitch is an int32 of bytes: wider surfaces cannot be described.
     if (int64_t{width} * 4 > INT32_MAX) return IllegalCall;

@@ -339,6 +339,14 @@ class XServer:
             found.append(window)
         return found
 
+    def geometry(self, wid):
+        """The window's title, size and absolute position now."""
+        out = self.tool("xwininfo", "-id", hex(wid)).decode("utf-8", "replace")
+        field = lambda name: int(re.search(name + r":\s+(-?\d+)", out).group(1))
+        title = re.search(r'Window id: \S+ "(.*)"', out)
+        return Window(wid, title.group(1) if title else None, field("Absolute upper-left X"),
+                      field("Absolute upper-left Y"), field("Width"), field("Height"))
+
     def viewable(self, wid):
         out = self.tool("xwininfo", "-id", hex(wid), check=False).decode("utf-8", "replace")
         return "Map State: IsViewable" in out
