@@ -2,8 +2,10 @@
 # Measures the running game window: peak resident memory (VmHWM) and the processor time of
 # the idle window over 10 seconds (utime + stime), under a private Xvfb.
 #
-#   scripts/measure-window.sh [PROGRAM] [SECONDS]
+#   scripts/measure-window.sh [PROGRAM] [SECONDS] [full]
 #
+# With "full" the game runs under openbox on a 1920 x 1080 screen and is switched to full
+# screen (the board at twice its size) before the measurement.
 # PROGRAM defaults to build/kribbelnest (its introductory message boxes are closed with
 # Return); build-win/tests/window/window_probe measures the backend alone. Goals: at most
 # 24 MB resident and at most 1 % of one core while idle. Exit status 1 when a goal is missed.
@@ -11,13 +13,14 @@ set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$here/build/kribbelnest}
 seconds=${2:-10}
+mode=${3:-window}
 [ -x "$program" ] || { echo "measure-window: no program at $program (build it first)" >&2; exit 2; }
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-PYTHONPATH="$here/tests/window" exec python3 - "$program" "$seconds" <<'PY'
+PYTHONPATH="$here/tests/window" exec python3 - "$program" "$seconds" "$mode" <<'PY'
 import os, sys, time
 from harness import GAME_SIZE, XServer, process_status, wait_until
 
-program, seconds = sys.argv[1], float(sys.argv[2])
+program, seconds, full = sys.argv[1], float(sys.argv[2]), sys.argv[3] == "full"
 ticks = os.sysconf("SC_CLK_TCK")
 
 
@@ -27,7 +30,7 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
 
 
-with XServer() as x:
+with (XServer(1920, 1080, window_manager="openbox") if full else XServer(window_manager="")) as x:
     run = x.start([program])
     pid = run.process.pid
 
@@ -39,6 +42,10 @@ with XServer() as x:
 
     window = wait_until(game_window, 30, interval=0.2, what="the game window")
     x.focus(window)
+    if full:
+        time.sleep(0.5)
+        x.key("alt+Return")
+        wait_until(lambda: x.geometry(window.id).size == (1920, 1080), 5, what="full screen")
     time.sleep(1.0)
     before, started = cpu_seconds(pid), time.monotonic()
     time.sleep(seconds)
@@ -50,7 +57,7 @@ with XServer() as x:
     run.stop()
 
 share = 100.0 * used / elapsed
-print("program:          %s" % program)
+print("program:          %s (%s)" % (program, "full screen 1920 x 1080" if full else "window"))
 print("peak resident:    %.1f MB (VmHWM %d kB; now %d kB, %s threads)" % (hwm_kb / 1024, hwm_kb, rss_kb, threads))
 print("idle processor:   %.2f %% of one core (%.2f s in %.1f s)" % (share, used, elapsed))
 ok = hwm_kb <= 24 * 1024 and share <= 1.0

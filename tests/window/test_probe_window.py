@@ -5,7 +5,7 @@ import signal
 import time
 import unittest
 
-from harness import GAME_SIZE, ProbeTestCase
+from harness import GAME_SIZE, ProbeTestCase, XServer, probe_path
 
 DARK_BLUE = (0x20, 0x40, 0x80)
 WHITE = (255, 255, 255)
@@ -175,6 +175,21 @@ class ProbeWindow(ProbeTestCase):
             self.x.key_up("Escape")
         self.x.wait_gone(window)
         self.assertEqual(run.stderr, "")
+
+
+class SmallScreen(unittest.TestCase):
+    def test_window_on_a_screen_smaller_than_itself_starts_at_the_top_left(self):
+        with XServer(400, 300) as x:
+            run = x.start([probe_path()])
+            self.addCleanup(run.stop)
+            run.wait_line(r"^window open \d+$")
+            window = x.wait_window(size=GAME_SIZE)
+            # Under a window manager the frame may claim the corner: the window is never above
+            # or left of the screen, and without one it is exactly at (0, 0).
+            self.assertGreaterEqual(window.x, 0)
+            self.assertGreaterEqual(window.y, 0)
+            if not x.window_manager:
+                self.assertEqual((window.x, window.y), (0, 0))
 
 
 if __name__ == "__main__":
