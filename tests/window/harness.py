@@ -2,7 +2,8 @@
 and the tools to find its windows, press keys, click, close message boxes and read pixels.
 
 Python 3 standard library only; it drives Xvfb, xwininfo, xdotool and ImageMagick's
-`import`, and sends the window manager's close request through libX11 (ctypes).
+`import`, and sends the window manager's close request through libX11 (ctypes). For the
+Wayland tests it runs weston with its X11 backend on the private server (Weston).
 
     with XServer() as x:
         run = x.start([probe])
@@ -522,6 +523,91 @@ class XServer:
                 raise HarnessError("pixel (%d, %d) of %r is %r, not %r" % (x, y, window, seen, tuple(rgb)))
 
         self.wait_screen(window, shows, timeout)
+
+
+
+class Weston:
+    """A nested Wayland compositor: Debian's weston with its X11 backend on the XServer, so that
+    what it shows is an X window ("Weston Compositor - screen0") that screenshots, clicks and keys
+    reach. It listens on a socket of its own name in a private XDG_RUNTIME_DIR (mode 0700);
+    env() gives a Wayland client what it needs to reach it.
+
+        with XServer() as x, Weston(x) as weston:
+            run = x.start([program], env=weston.env(SDL_VIDEODRIVER="wayland"))
+            shot = x.screenshot(weston.output)
+    """
+
+    _count = 0
+
+    def __init__(self, x, width=800, height=600):
+        self.x = x
+        self.size = (width, height)
+        Weston._count += 1
+        self.socket = "kribbelnest-wayland-%d-%d" % (os.getpid(), Weston._count)
+        self.runtime_dir = None
+        self.output = None  # weston's output window on the X server
+        self._process = None
+
+    def __enter__(self):
+        if not shutil.which("weston"):
+            raise HarnessError("weston is not installed")
+        self.runtime_dir = tempfile.mkdtemp(prefix="kribbelnest-xdg-")
+        os.chmod(self.runtime_dir, 0o700)
+        self.log = os.path.join(self.runtime_dir, "weston.log")
+        self._process = subprocess.Popen(
+            ["weston", "--backend=x11-backend.so", "--socket=" + self.socket, "--no-config",
+             "--idle-time=0", "--width=%d" % self.size[0], "--height=%d" % self.size[1], "--log=" + self.log],
+            env=self.x.env(XDG_RUNTIME_DIR=self.runtime_dir), stdin=subprocess.DEVNULL,
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            wait_until(lambda: self._process.poll() is not None
+                       or os.path.exists(os.path.join(self.runtime_dir, self.socket)), 15,
+                       what="weston's socket")
+            if self._process.poll() is not None:
+                raise HarnessError("weston ended at start-up with status %r: %s"
+                                   % (self._process.returncode, self.log_tail()))
+            self.output = wait_until(self._find_output, 15, what="weston's output window")
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def _find_output(self):
+        return next((w for w in self.x.windows() if w.title.startswith("Weston Compositor")
+                     and w.size == self.size), None)
+
+    def env(self, **extra):
+        """The variables that lead a Wayland client to this compositor (DISPLAY stays the X server's)."""
+        env = {"WAYLAND_DISPLAY": self.socket, "XDG_RUNTIME_DIR": self.runtime_dir}
+        env.update(extra)
+        return env
+
+    def running(self):
+        return self._process is not None and self._process.poll() is None
+
+    def log_tail(self, size=3000):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read()[-size:]
+        except OSError:
+            return ""
+
+    def screenshot(self):
+        """What the compositor shows now."""
+        return self.x.screenshot(self.output)
+
+    def __exit__(self, *exc):
+        if self._process and self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait(timeout=10)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+            self.runtime_dir = None
+        return False
 
 
 # ---- the close request through libX11 ----
