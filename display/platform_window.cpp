@@ -107,22 +107,6 @@ struct GameWindow {
 
 // ---- window creation and removal ----
 
-// Whether a window manager announces itself on the root window.
-bool WindowManagerRunning(Display* display) {
-    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool running = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
-                                      &type, &format, &count, &after, &data) == Success &&
-                   data && count == 1;
-    if (data) XFree(data);
-    return running;
-}
-
 // Sets SDL's hints and starts its event subsystem. That start connects to the session bus
 // and, when none is announced, runs a helper program (D-Bus autolaunch) in a forked child: a
 // few milliseconds, which the game thread waits out, since a fork while another thread is
@@ -653,6 +637,21 @@ void SendRequest(Fill fill) {
 void EndWindowThread() { PlatformCloseWindow(); }
 
 }  // namespace
+
+bool WindowManagerRunning(Display* display) {
+    Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    bool running = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW,
+                                      &type, &format, &count, &after, &data) == Success &&
+                   data && count == 1;
+    if (data) XFree(data);
+    return running;
+}
 
 void PrepareWindowThread() {
     WindowLink& link = Link();

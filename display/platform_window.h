@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+struct _XDisplay;  // Xlib's Display
+
 // The PC set-1 scancode (1..127) of an SDL scancode, 0 for keys the game's table lacks.
 // A key and its right-hand or extended twin give the same code (right Ctrl 29, keypad Enter 28).
 uint8_t SetOneScancode(int sdlScancode);
@@ -31,3 +33,5 @@ unsigned long GameWindowX11();
 std::vector<uint32_t> GameWindowIcon(int32_t& width, int32_t& height);
 // Waits until the window thread's video start-up is over; whether it reached a display.
 bool WaitForVideo();
+// Whether a window manager announces itself on the display's root window.
+bool WindowManagerRunning(_XDisplay* display);

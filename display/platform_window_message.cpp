@@ -58,21 +58,6 @@ std::string EscapeLabel(const std::string& text) {
     return out;
 }
 
-bool WindowManagerRunning() {
-    Atom check = XInternAtom(fl_display, "_NET_SUPPORTING_WM_CHECK", True);
-    if (check == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool running = XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), check, 0, 1, False,
-                                      XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
-                   data && count == 1;
-    if (data) XFree(data);
-    return running;
-}
-
 struct Rect {
     int x, y, w, h;
 };
@@ -187,7 +172,7 @@ public:
             Fl::screen_xywh(over.x, over.y, over.w, over.h, 0);
         }
         Place(over);
-        bool managed = WindowManagerRunning();
+        bool managed = WindowManagerRunning(fl_display);
 
         // Shown with the server held, so that the window manager sees the box as the game
         // window's modal dialog from the moment it is mapped.

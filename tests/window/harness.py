@@ -686,8 +686,8 @@ def run_script(main):
         sys.exit(1)
 
 
-class ProbeTestCase(unittest.TestCase):
-    """Test cases that share one private X server per class and start the probe program."""
+class XServerTestCase(unittest.TestCase):
+    """Test cases that share one private X server per class (self.x)."""
 
     @classmethod
     def setUpClass(cls):
@@ -696,6 +696,10 @@ class ProbeTestCase(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.x.__exit__(None, None, None)
+
+
+class ProbeTestCase(XServerTestCase):
+    """Test cases that share one private X server per class and start the probe program."""
 
     def start_probe(self, *args):
         """Starts the probe with the arguments; it is stopped when the test ends."""

@@ -10,7 +10,7 @@ import unittest
 
 from game_support import (BANK_POINT, HUMAN_DIE, ROLL_POINT, TURN_PANEL, area, close_boxes, die_face,
                           start_game, start_second_where)
-from harness import GAME_SIZE, HarnessError, XServer, wait_until
+from harness import XServerTestCase, wait_until
 
 # A target and a bank limit no one reaches in these games.
 ENDLESS = {"Kribbelnest.ini": b"0,1000,1000"}
@@ -34,15 +34,7 @@ def turn_panel(shot):
     return area(shot, x1, y1, x2 - x1 + 1, y2 - y1 + 1)
 
 
-class GameClicks(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.x = XServer().__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.x.__exit__(None, None, None)
-
+class GameClicks(XServerTestCase):
     def start(self, suits):
         """Starts a game at a second whose dice suit the test; returns the run, the window and
         the game's dice."""
