@@ -725,6 +725,18 @@ void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 // A bottom-up BMP with a 40-byte information header, 24 bits per pixel or 32 with alpha.
+// Writes the bytes as the whole file; false (with a message) when that fails.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& out) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    file.close();
+    if (!file) {
+        std::cerr << "draw_pictures: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 bool WriteBmp(const std::string& path, const Image& image, int bitsPerPixel) {
     int bytesPerPixel = bitsPerPixel / 8;
     uint32_t rowBytes = (static_cast<uint32_t>(image.Width()) * bytesPerPixel + 3) & ~3u;
@@ -757,14 +769,7 @@ bool WriteBmp(const std::string& path, const Image& image, int bitsPerPixel) {
         }
         out.resize(rowStart + rowBytes, 0);
     }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    file.close();
-    if (!file) {
-        std::cerr << "draw_pictures: cannot write " << path << "\n";
-        return false;
-    }
-    return true;
+    return WriteBytes(path, out);
 }
 
 bool WritePictures(const std::string& directory) {
@@ -902,14 +907,7 @@ bool WritePng(const std::string& path, const Image& image) {
     PutChunk(out, "IHDR", header);
     PutChunk(out, "IDAT", StoredZlib(raw));
     PutChunk(out, "IEND", {});
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    file.close();
-    if (!file) {
-        std::cerr << "draw_pictures: cannot write " << path << "\n";
-        return false;
-    }
-    return true;
+    return WriteBytes(path, out);
 }
 
 // The desktop icon of the given size as a PNG file.
