@@ -88,9 +88,15 @@ def main():
 
         shot = x.wait_screen(window, turn_panel_shown, timeout=3)
         if face == "M1":
-            # The computer's turn follows; it ends with its result box.
+            # The computer's turn follows; it ends with its result box, which lies over the
+            # middle of the board until it is closed.
             x.wait_message_box(timeout=25)
             close_boxes(x, run, window)
+            def die_shown(shot):
+                if die_face(shot, HUMAN_DIE) is None:
+                    raise HarnessError("the die place is still covered")
+
+            shot = x.wait_screen(window, die_shown)
         if die_face(shot, HUMAN_DIE) != face:
             raise HarnessError("the die picture changed without a click")
 

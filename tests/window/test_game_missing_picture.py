@@ -37,6 +37,11 @@ def main():
             time.sleep(0.15)
             shot = x.screenshot(window)
             face = die_face(shot, HUMAN_DIE)
+            while face is None and x.message_boxes():
+                # The computer's result box lies over the die place: closed, the die shows.
+                close_boxes(x, run, window, settle=0.1)
+                shot = x.screenshot(window)
+                face = die_face(shot, HUMAN_DIE)
             if face is None:
                 raise HarnessError("the die place shows neither a picture nor the mask square")
             faces.append(face)
