@@ -144,12 +144,6 @@ def close_boxes(x, run, window, settle=0.3):
     return closed
 
 
-def wait_die(x, window, place=HUMAN_DIE, side="M", timeout=3):
-    """Waits until the die place shows a picture of the side (or the mask square)."""
-    return wait_until(lambda: die_face(x.screenshot(window), place, side), timeout, interval=0.02,
-                      what="a die picture at %r" % (place,))
-
-
 class Dice:
     """The game's dice for one seed: its generator (state * 1664525 + 1013904223 mod 2^32,
     seeded with the whole seconds of the monotonic clock at start-up) and the order in which

@@ -4,8 +4,8 @@ by clicking, the close button doing nothing and Escape ending the game."""
 import time
 
 from game_support import (BANDS, BLACK, GREY, HUMAN_DIE, ROLL_POINT, SCORE_PANEL, TURN_PANEL, WHITE,
-                          cell_has, click, close_boxes, die_face, picture, start_game, wait_die)
-from harness import GAME_SIZE, HarnessError, XServer, run_script
+                          cell_has, click, close_boxes, die_face, picture, start_game)
+from harness import GAME_SIZE, HarnessError, XServer, run_script, wait_until
 
 
 def inside(x, y, rect):
@@ -72,7 +72,10 @@ def main():
 
         # A click in the roll area shows a die and the turn sum.
         click(x, window, ROLL_POINT)
-        face = wait_die(x, window)
+        # A 1 hands the die to the computer, whose result box may come up over the middle of the
+        # board before the die was seen: a box now means that 1.
+        face = wait_until(lambda: die_face(x.screenshot(window), HUMAN_DIE) or ("M1" if x.message_boxes() else None),
+                          3, interval=0.02, what="a die picture at %r" % (HUMAN_DIE,))
         if face == "mask":
             raise HarnessError("the die picture did not load")
 
@@ -92,6 +95,7 @@ def main():
             # middle of the board until it is closed.
             x.wait_message_box(timeout=25)
             close_boxes(x, run, window)
+
             def die_shown(shot):
                 if die_face(shot, HUMAN_DIE) is None:
                     raise HarnessError("the die place is still covered")

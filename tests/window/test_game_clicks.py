@@ -84,18 +84,19 @@ class GameClicks(XServerTestCase):
 
     def test_first_click_after_each_bank_rolls_and_the_box_is_a_dialog(self):
         def quick_turns(d):
-            # Six rounds of a roll (not a 1, and another picture than the round before), a bank
-            # and a computer's turn of few dice; then the turn panel shows the round's first
-            # roll, which is not the sum banked the round before.
+            # Five rounds of a roll (not a 1, and another picture than the round before), a bank
+            # and a computer's turn of few dice, and a last roll; then the turn panel shows the
+            # round's first roll, which is not the sum banked the round before.
             shown = 0
             last = None, None
-            for _ in range(6):
+            for bank in range(6):
                 die, picture = d.human_roll()
                 if die == 1 or die == last[0] or picture == last[1]:
                     return False
                 last = die, picture
-                shown += d.computer_turn()
-            return shown <= 10
+                if bank < 5:
+                    shown += d.computer_turn()
+            return shown <= 15
 
         run, window, dice = self.start(quick_turns)
         for bank in range(5):

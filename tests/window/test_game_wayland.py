@@ -103,15 +103,23 @@ def game_on_weston():
         except HarnessError as error:
             raise failure("%s; the die place shows %r" % (error, die_face(board(x.screenshot(out)), HUMAN_DIE)))
 
-        # The keyboard goes to weston's window and from there to the board, which the click focused.
+        # The keyboard goes to weston's window and from there to the board, which the click
+        # focused. weston hands its keyboard on only once it has seen its own window focused,
+        # and a key already held then does not count as pressed: like a player, press again.
         x.focus(out)
-        x.key_down("Escape")
-        try:
-            status = run.wait_exit(timeout=5)
-        except HarnessError as error:
-            raise failure("Escape did not end the game: %s" % error)
-        finally:
-            x.key_up("Escape")
+        status = None
+        for _ in range(5):
+            time.sleep(0.3)
+            x.key_down("Escape")
+            try:
+                status = run.wait_exit(timeout=1)
+                break
+            except HarnessError:
+                pass
+            finally:
+                x.key_up("Escape")
+        if status is None:
+            raise failure("Escape did not end the game")
         if status != 0:
             raise failure("Escape ended the game with status %r" % status)
         print("ok: the board at %r of weston's output, the roll showed %s, Escape ended the game" % (corner, expected))
