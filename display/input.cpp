@@ -16,6 +16,7 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
             // A press the game has not seen yet, where it happened, even if already released.
             state = {surface->pressX, surface->pressY, surface->wheelCount,
                      surface->buttonMask | surface->unseenButtons, surface->pointerClipped};
+            surface->pressReported = (surface->unseenButtons & ~surface->buttonMask) != 0;
             surface->unseenButtons = 0;
             result = Ok;
         } else if (surface && surface->windowActive && surface->pointerInside) {
@@ -44,11 +45,24 @@ int32_t IsKeyDown(int32_t scancode) {
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return 0;
     bool down = surface->keyStates[scancode] || surface->unseenKeys[scancode];
+    if (surface->unseenKeys[scancode] && !surface->keyStates[scancode]) surface->pressReported = 1;
     surface->unseenKeys[scancode] = 0;
     return down ? -1 : 0;
 }
 
-void WaitForWindowPass() { PlatformWaitForWindowPass(10); }
+void WaitForWindowPass() {
+    {
+        // A press reported although already released: the game must see the release next,
+        // which no pass of the window thread will announce.
+        SurfaceGuard hold(surfaceLock);
+        DisplaySurface* surface = ActiveSurface();
+        if (surface && surface->pressReported) {
+            surface->pressReported = 0;
+            return;
+        }
+    }
+    PlatformWaitForWindowPass(10);
+}
 
 void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y) {
     surface.buttonMask |= button;
@@ -74,5 +88,6 @@ void ForgetInput(DisplaySurface& surface) {
 
 void ForgetPresses(DisplaySurface& surface) {
     surface.unseenButtons = 0;
+    surface.pressReported = 0;
     std::memset(surface.unseenKeys, 0, sizeof surface.unseenKeys);
 }

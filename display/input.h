@@ -23,7 +23,8 @@ MouseState ReadMouse();
 // -1 while the key with the PC set-1 scancode is held, 0 otherwise; a press not yet seen
 // counts once even when the key has been released since.
 int32_t IsKeyDown(int32_t scancode);
-// Waits until the window thread has finished its next pass (at most about 10 ms).
+// Waits until the window thread has changed the input state since the last wait: a main loop
+// that samples again only then misses nothing and sleeps while nobody touches the game.
 void WaitForWindowPass();
 
 // ---- keeping the input state: called by a platform backend with surfaceLock held ----

@@ -19,8 +19,11 @@ void PlatformSetWindowTitle(const char* title);
 uintptr_t PlatformWindowHandle();
 // Sets the window's small icon from width x height pixels 0xAARRGGBB.
 void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height);
-// Waits until the window thread has finished its next pass, at most maxMs.
+// Waits until a pass of the window thread has changed the input state since the caller last
+// waited (the real window: without a limit; maxMs is for backends that pace themselves).
 void PlatformWaitForWindowPass(int32_t maxMs);
+// Surface rows were marked changed (surfaceLock held): the window thread is to show them.
+void PlatformRowsChanged();
 // Shows the modal message box; the text is Windows-1252 with CR LF line breaks.
 void PlatformShowMessage(const char* caption, std::string_view text);
 // Suspends the calling thread.

@@ -56,6 +56,8 @@ void PlatformWaitForWindowPass(int32_t) {
     if (state.onWindowPass) state.onWindowPass();
 }
 
+void PlatformRowsChanged() {}
+
 void PlatformShowMessage(const char*, std::string_view text) {
     HeadlessState& state = State();
     state.messages.emplace_back(text);

@@ -8,8 +8,11 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -25,7 +28,15 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// While events come in, passes follow on a 10 ms beat for a short while after the last one
+// (SDL reports a lost focus only some 200 ms after the display did, at a later pass); then
+// the thread sleeps until the display, the game thread or SDL's half-minute screen-saver
+// timer wakes it. Without an X connection to watch (Wayland) the beat goes on.
 constexpr auto kPassPause = std::chrono::milliseconds(10);
+constexpr auto kLinger = std::chrono::milliseconds(300);
+constexpr auto kLongestSleep = std::chrono::seconds(25);
 
 // Starting covers the whole way from the thread's start to the window: the video
 // subsystem's start-up, the wait for the window to be wanted and its creation.
@@ -67,13 +78,26 @@ struct WindowLink {
     int32_t iconWidth = 0;
     int32_t iconHeight = 0;
 
-    // The pass counter has a lock of its own, so that the game thread waking up after a pass
+    // Wakes the sleeping window thread: written by the game thread when it drew rows, sent
+    // a request or stops the thread. rowsWake saves writes while a wake-up is on its way.
+    int wakeFd = -1;
+    std::atomic<bool> rowsWake{false};
+
+    // The input counter has a lock of its own, so that the game thread waking up after a pass
     // never holds the lock the window thread goes on to wait with.
-    std::mutex passMutex;  // guards passes and passing
+    std::mutex passMutex;  // guards the fields below
     std::condition_variable passDone;
-    uint64_t passes = 0;   // window passes finished
-    bool passing = false;  // a window thread makes passes
+    uint64_t inputChanges = 0;  // passes that changed the input state
+    uint64_t inputSeen = 0;     // the count the game thread last waited for
+    bool passing = false;       // a window thread makes passes
 };
+
+void Wake(WindowLink& link) {
+    if (link.wakeFd < 0) return;
+    uint64_t one = 1;
+    ssize_t written = write(link.wakeFd, &one, sizeof one);
+    (void)written;
+}
 
 WindowLink& Link() {
     static WindowLink& link = *new WindowLink;
@@ -101,8 +125,8 @@ struct GameWindow {
     int windowedY = 0;
     std::vector<SDL_Rect> rects;
     SDL_Cursor* arrow = nullptr;
-    Display* display = nullptr;  // SDL's X11 connection, for the quiet check
-    int quietPasses = 0;
+    Display* display = nullptr;  // SDL's X11 connection, watched while the thread sleeps
+    Clock::time_point lingerUntil;
 };
 
 // ---- window creation and removal ----
@@ -464,41 +488,63 @@ void UpdatePointerInside(const GameWindow& game, DisplaySurface& surface) {
                             at.x < game.width && at.y < game.height;
 }
 
-// Whether SDL has to read the X connection in this pass: when nothing has arrived, a pass
-// need not ask SDL, which would read the socket several times. SDL still runs at least
-// every 250 ms for its own timers (the screen saver among them), and always while the
-// full-screen presentation is on.
-bool EventsWaiting(GameWindow& game) {
-    if (!game.display || game.fullScreen || ++game.quietPasses >= 25) {
-        game.quietPasses = 0;
-        return true;
+// The input state as the game reads it, to tell whether a pass changed it.
+struct InputSnapshot {
+    int32_t values[8];
+    uint8_t keys[128];
+    uint8_t unseenKeys[128];
+    bool operator==(const InputSnapshot&) const = default;
+};
+
+InputSnapshot TakeInput(const DisplaySurface& surface) {
+    InputSnapshot snapshot{{surface.windowActive, surface.pointerInside, surface.pointerX, surface.pointerY,
+                            surface.buttonMask, surface.wheelCount, surface.unseenButtons, surface.pressX},
+                           {},
+                           {}};
+    std::memcpy(snapshot.keys, surface.keyStates, sizeof snapshot.keys);
+    std::memcpy(snapshot.unseenKeys, surface.unseenKeys, sizeof snapshot.unseenKeys);
+    return snapshot;
+}
+
+// Sleeps until the display connection has something, the game thread wakes the thread, or
+// the deadline comes.
+void WaitForWork(const GameWindow& game, int wakeFd, Clock::time_point deadline) {
+    if (game.display && XEventsQueued(game.display, QueuedAlready) > 0) return;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    pollfd watched[2] = {{wakeFd, POLLIN, 0},
+                         {game.display ? ConnectionNumber(game.display) : -1, POLLIN, 0}};
+    poll(watched, 2, static_cast<int>(std::max<decltype(left)>(left, 0)));
+    uint64_t count = 0;
+    while (read(wakeFd, &count, sizeof count) > 0) {
     }
-    if (XEventsQueued(game.display, QueuedAlready) > 0) return true;
-    pollfd connection = {ConnectionNumber(game.display), POLLIN, 0};
-    if (poll(&connection, 1, 0) != 0) return true;
-    return false;
 }
 
 // One pass: with surfaceLock held, take the events, sample the keyboard, handle the events
-// and copy the changed rows; then show them.
-void RunPass(GameWindow& game) {
+// and copy the changed rows; then show them. Tells whether SDL had events, and whether the
+// input state the game reads changed.
+void RunPass(GameWindow& game, bool& hadEvents, bool& inputChanged) {
     game.rects.clear();
+    hadEvents = inputChanged = false;
     {
         SurfaceGuard hold(surfaceLock);
         DisplaySurface* surface = ActiveSurface();
-        if (EventsWaiting(game)) SDL_PumpEvents();
+        SDL_PumpEvents();
         if (!surface) {
             SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
             return;
         }
+        InputSnapshot before = TakeInput(*surface);
         surface->windowActive = game.hasFocus && !game.minimised ? 1 : 0;
         if (surface->windowActive) SampleKeyboard(*surface);
         // The events were taken in above; peeking does not pump the connection a second time.
         SDL_Event events[32];
         int count = 0;
-        while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0)
+        while ((count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+            hadEvents = true;
             for (int i = 0; i < count; ++i) HandleEvent(game, *surface, events[i]);
+        }
         UpdatePointerInside(game, *surface);
+        inputChanged = !(TakeInput(*surface) == before);
         if (PrepareTarget(game, *surface)) CopyChangedRows(game, *surface);
     }
     if (!game.rects.empty())
@@ -576,16 +622,19 @@ void WindowThread() {
     std::vector<uint32_t> icon;
     int32_t iconWidth = 0;
     int32_t iconHeight = 0;
-    // Passes start on a steady 10 ms beat; a pass that ran late starts the beat anew.
-    auto nextPass = std::chrono::steady_clock::now() + kPassPause;
+    // The first passes show the window and take its first events.
+    game.lingerUntil = Clock::now() + kLinger;
+    auto nextPass = Clock::now();
     for (;;) {
+        bool beating = !game.display || Clock::now() < game.lingerUntil;
+        WaitForWork(game, link.wakeFd, beating ? nextPass : Clock::now() + kLongestSleep);
+        auto now = Clock::now();
+        // A pass that ran late starts the beat anew.
+        nextPass = now >= nextPass + kPassPause ? now + kPassPause : std::max(nextPass, now) + kPassPause;
+        link.rowsWake.store(false);
         uint64_t requests = 0;
         {
             std::unique_lock<std::mutex> hold(link.mutex);
-            link.changed.wait_until(hold, nextPass,
-                                    [&] { return link.stop || link.requestsSent != link.requestsDone; });
-            auto now = std::chrono::steady_clock::now();
-            nextPass = now >= nextPass + kPassPause ? now + kPassPause : std::max(nextPass, now) + kPassPause;
             if (link.stop) break;
             requests = link.requestsSent;
             titleWanted = std::exchange(link.titleWanted, false);
@@ -598,7 +647,10 @@ void WindowThread() {
             }
         }
         ApplyRequests(game, titleWanted, newTitle, iconWanted, icon, iconWidth, iconHeight);
-        RunPass(game);
+        bool hadEvents = false;
+        bool inputChanged = false;
+        RunPass(game, hadEvents, inputChanged);
+        if (hadEvents) game.lingerUntil = Clock::now() + kLinger;
         bool answered = false;
         {
             std::lock_guard<std::mutex> hold(link.mutex);
@@ -606,11 +658,13 @@ void WindowThread() {
             link.requestsDone = requests;
         }
         if (answered) link.changed.notify_all();
-        {
-            std::lock_guard<std::mutex> hold(link.passMutex);
-            ++link.passes;
+        if (inputChanged) {
+            {
+                std::lock_guard<std::mutex> hold(link.passMutex);
+                ++link.inputChanges;
+            }
+            link.passDone.notify_all();
         }
-        link.passDone.notify_all();
     }
     RemoveGameWindow(game);
 }
@@ -627,6 +681,7 @@ void SendRequest(Fill fill) {
             fill(link);
             uint64_t request = ++link.requestsSent;
             link.changed.notify_all();
+            Wake(link);
             link.changed.wait(hold, [&] { return link.requestsDone >= request || !link.running; });
         }
     }
@@ -665,6 +720,7 @@ void PrepareWindowThread() {
     link.error.clear();
     link.requestsSent = link.requestsDone = 0;
     link.titleWanted = link.iconWanted = false;
+    if (link.wakeFd < 0) link.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     link.thread = std::thread(WindowThread);
     // A std::thread must not outlive the program joinable; a thread whose window was opened
     // is also stopped by the screen's own handler, which runs first.
@@ -718,6 +774,7 @@ void PlatformCloseWindow() {
         if (std::this_thread::get_id() == link.thread.get_id()) return;
     }
     link.changed.notify_all();
+    Wake(link);
     int held = surfaceLock.ReleaseAll();
     link.thread.join();
     surfaceLock.Reacquire(held);
@@ -763,20 +820,22 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
     });
 }
 
-void PlatformWaitForWindowPass(int32_t maxMs) {
+// The input state changes only in the window thread's passes: the game thread sleeps until
+// one has changed it since it last looked (or no window thread runs any more).
+void PlatformWaitForWindowPass(int32_t) {
     WindowLink& link = Link();
     int held = surfaceLock.ReleaseAll();
     {
         std::unique_lock<std::mutex> hold(link.passMutex);
-        if (link.passing) {
-            // The limit is a safeguard: a pass ends every 10 ms, and a limit just as long would
-            // often run out a moment before it and wake the caller twice per pass.
-            uint64_t next = link.passes + 1;
-            link.passDone.wait_for(hold, std::chrono::milliseconds(std::max(maxMs, 0)) + kPassPause / 2,
-                                   [&] { return link.passes >= next || !link.passing; });
-        }
+        link.passDone.wait(hold, [&] { return link.inputChanges != link.inputSeen || !link.passing; });
+        link.inputSeen = link.inputChanges;
     }
     surfaceLock.Reacquire(held);
+}
+
+void PlatformRowsChanged() {
+    WindowLink& link = Link();
+    if (!link.rowsWake.exchange(true)) Wake(link);
 }
 
 unsigned long GameWindowX11() {

@@ -253,8 +253,8 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     std::string utf8 = Windows1252ToUtf8(text);
     bool shown = OpenMessageDisplay();
     // The game window follows the introductory boxes: the window thread readies the video
-    // subsystem while the user reads them (after FLTK has its connection, so that the two
-    // toolkits never set up their X11 state at the same moment). Nothing once it is there.
+    // subsystem before the first one (after FLTK has its connection, so that the two toolkits
+    // never set up their X11 state at the same moment). Nothing once it is there.
     PrepareWindowThread();
     if (!shown) {
         // FLTK reaches no X display, but the game window may still come up (a Wayland
@@ -271,13 +271,17 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
         }
         return;
     }
+    // SDL's video start-up sets the process's locale for a moment, which FLTK reads when it
+    // names the box's window: the box waits for that start-up (some tens of milliseconds,
+    // once) rather than overlap it.
+    int held = surfaceLock.ReleaseAll();
+    WaitForVideo();
     int32_t iconWidth = 0;
     int32_t iconHeight = 0;
     std::vector<uint32_t> icon = GameWindowIcon(iconWidth, iconHeight);
     Window game = GameWindowX11();
     MessageBox box(Windows1252ToUtf8(caption ? caption : ""), utf8);
     // The window thread keeps the game window painted meanwhile; it needs surfaceLock.
-    int held = surfaceLock.ReleaseAll();
     box.Run(game, icon, iconWidth, iconHeight);
     surfaceLock.Reacquire(held);
 }

@@ -80,6 +80,7 @@ void MarkRowsChanged(int32_t firstRow, int32_t lastRow) {
     lastRow = std::min(lastRow, surface->height - 1);
     if (firstRow > lastRow) return;
     std::memset(surface->changedRows.data() + firstRow, 1, static_cast<size_t>(lastRow - firstRow + 1));
+    PlatformRowsChanged();
 }
 
 ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t pageCount, int32_t flags,

@@ -59,6 +59,8 @@ struct DisplaySurface {
     int32_t pressX = 0;
     int32_t pressY = 0;
     uint8_t unseenKeys[128] = {};
+    // A query has just reported a press that is over: the next read differs already.
+    int32_t pressReported = 0;
 };
 
 // A recursive lock that knows how deep the calling thread holds it.

@@ -53,8 +53,8 @@ bool Viewable(Window w) {
     return a.map_state == IsViewable;
 }
 
-// A mapped top-level window named "Kribbelnest" of the given class ("FLTK" for the boxes,
-// anything else for the game window); 0 when there is none.
+// A mapped top-level window named "Kribbelnest": a message box, or the 530 x 450 game window;
+// 0 when there is none.
 Window FindWindow(bool box) {
     Window root = DefaultRootWindow(display), parent, *children = nullptr;
     unsigned int count = 0;
@@ -66,14 +66,10 @@ Window FindWindow(bool box) {
         const bool named = std::strcmp(name, "Kribbelnest") == 0;
         XFree(name);
         if (!named || !Viewable(children[i])) continue;
-        XClassHint hint{};
-        bool fltk = false;
-        if (XGetClassHint(display, children[i], &hint)) {
-            fltk = hint.res_class && std::strcmp(hint.res_class, "FLTK") == 0;
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-        }
-        if (fltk == box) found = children[i];
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
+        const bool game = attributes.width == 530 && attributes.height == 450;
+        if (game != box) found = children[i];
     }
     if (children) XFree(children);
     return found;
