@@ -123,6 +123,9 @@ struct GameWindow {
     // The framed window's place, taken again when full screen ends.
     int windowedX = 0;
     int windowedY = 0;
+    // After full screen the window manager may still place the frame where the window was
+    // meant to be: the window is moved back while this many moves are left.
+    int placeChecks = 0;
     std::vector<SDL_Rect> rects;
     SDL_Cursor* arrow = nullptr;
     Display* display = nullptr;  // SDL's X11 connection, watched while the thread sleeps
@@ -289,6 +292,7 @@ void ToggleFullScreen(GameWindow& game, DisplaySurface& surface) {
         SDL_SetWindowSize(game.window, game.width, game.height);
         SDL_SetWindowPosition(game.window, game.windowedX, game.windowedY);
         game.fullScreen = false;
+        game.placeChecks = 3;
     } else if (FullScreenOffered(game.window)) {
         SDL_GetWindowPosition(game.window, &game.windowedX, &game.windowedY);
         if (SDL_SetWindowFullscreen(game.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
@@ -428,6 +432,14 @@ void HandleWindowEvent(GameWindow& game, DisplaySurface& surface, const SDL_Wind
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             MarkAllRows(surface);
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            // Placed by the window manager after full screen, but not where it was: again.
+            if (game.placeChecks > 0 && !game.fullScreen &&
+                (event.data1 != game.windowedX || event.data2 != game.windowedY)) {
+                --game.placeChecks;
+                SDL_SetWindowPosition(game.window, game.windowedX, game.windowedY);
+            }
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             game.target = nullptr;
