@@ -180,6 +180,25 @@ class Dice:
             self.show("C", die)
 
 
+def opening_roll(x, run, window, dice, point=None, timeout=3):
+    """Clicks the roll area once (point: where, in window pixels), waits for the die the game's
+    dice give, and after a 1 waits out the computer's turn and closes its result box. Returns
+    the die. The first die of a seed changes only every few minutes of seconds (the generator's
+    first step is nearly linear in the seed), the draws after it from second to second: a test
+    that needs particular dice asks for them after this opening roll."""
+    die, picture = dice.human_roll()
+    shown = die_face(x.screenshot(window), HUMAN_DIE)
+    click(x, window, point or ROLL_POINT)
+    if die != 1:
+        wait_until(lambda: die_face(x.screenshot(window), HUMAN_DIE) == picture, timeout, interval=0.02,
+                   what="the opening roll's die %s (was %s)" % (picture, shown))
+        return die
+    box = x.wait_message_box(timeout=5 + 1.5 * dice.computer_turn())
+    x.close_message_box(box, then_focus=None if x.window_manager else window)
+    wait_until(lambda: not x.message_boxes(), 5, what="the computer's box to close")
+    return die
+
+
 def start_second_where(suits, most=60):
     """Waits until a fifth of the way into the next second whose seed suits(Dice(seed)), so that
     a game started now is seeded with it; returns a fresh Dice for that second. Gives up (and

@@ -457,10 +457,15 @@ class XServer:
 
     def move(self, window, x, y):
         """Puts the pointer on client-area pixel (x, y) of the window."""
-        self.tool("xdotool", "mousemove", "--sync", str(window.x + x), str(window.y + y))
+        self.move_screen(window.x + x, window.y + y)
 
     def move_screen(self, x, y):
-        self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
+        # A synchronous move waits for a motion, which a move to the pointer's own place never
+        # makes: there is nothing to do then.
+        out = self.tool("xdotool", "getmouselocation", "--shell").decode()
+        where = dict(line.split("=", 1) for line in out.split())
+        if (int(where["X"]), int(where["Y"])) != (x, y):
+            self.tool("xdotool", "mousemove", "--sync", str(x), str(y))
 
     def button_down(self, button=1):
         self.tool("xdotool", "mousedown", str(button))

@@ -9,7 +9,7 @@ import time
 import unittest
 
 from game_support import (BANK_POINT, HUMAN_DIE, ROLL_POINT, TURN_PANEL, area, close_boxes, die_face,
-                          start_game, start_second_where)
+                          opening_roll, start_game, start_second_where)
 from harness import XServerTestCase, wait_until
 
 # A target and a bank limit no one reaches in these games.
@@ -18,9 +18,9 @@ ENDLESS = {"Kribbelnest.ini": b"0,1000,1000"}
 OK_BUTTON = (90, 25, 10)
 
 
-def rolls_differ(dice, count):
-    """Whether the next rolls bring no 1 and each shows another picture than the one before."""
-    last = None
+def rolls_differ(dice, count, last):
+    """Whether the next rolls bring no 1 and each shows another picture than the one before
+    (last: the picture shown now)."""
     for _ in range(count):
         die, picture = dice.human_roll()
         if die == 1 or picture == last:
@@ -35,16 +35,25 @@ def turn_panel(shot):
 
 
 class GameClicks(XServerTestCase):
-    def start(self, suits):
-        """Starts a game at a second whose dice suit the test; returns the run, the window and
+    def start(self, suits=None):
+        """Starts a game; with suits, at a second whose dice after the opening roll suit the
+        test (suits(dice, picture shown, turn sum)), and makes that roll. Returns the run, the window and
         the game's dice."""
-        dice = start_second_where(suits)
-        if dice is None:
+        def suits_after_opening(dice):
+            die, picture = dice.human_roll()
+            if die == 1:
+                dice.computer_turn()
+            return suits(dice, picture, die if die != 1 else 0)
+
+        dice = start_second_where(suits_after_opening) if suits else None
+        if suits and dice is None:
             self.skipTest("no second with suitable dice came up")
         run, window = start_game(self.x, files=ENDLESS)
         self.addCleanup(run.stop)
         if self.x.window_manager:
             self.assertTrue(self.x.managed(), "no window manager runs")
+        if suits:
+            opening_roll(self.x, run, window, dice)
         return run, window, dice
 
     def pointer(self):
@@ -73,7 +82,7 @@ class GameClicks(XServerTestCase):
     def test_ten_quick_clicks_give_ten_rolls(self):
         # A game whose first ten rolls bring no 1, so that the human keeps the die, and each
         # shows another picture than the one before.
-        run, window, dice = self.start(lambda d: rolls_differ(d, 10))
+        run, window, dice = self.start(lambda d, shown, _: rolls_differ(d, 10, shown))
         self.x.move_screen(0, 0)
         self.x.move(window, *ROLL_POINT)
         for _ in range(10):
@@ -83,17 +92,19 @@ class GameClicks(XServerTestCase):
         self.assertTrue(run.running())
 
     def test_first_click_after_each_bank_rolls_and_the_box_is_a_dialog(self):
-        def quick_turns(d):
+        def quick_turns(d, last, turn_sum):
             # Five rounds of a roll (not a 1, and another picture than the round before), a bank
             # and a computer's turn of few dice, and a last roll; then the turn panel shows the
             # round's first roll, which is not the sum banked the round before.
             shown = 0
-            last = None, None
+            banked = None
             for bank in range(6):
                 die, picture = d.human_roll()
-                if die == 1 or die == last[0] or picture == last[1]:
+                if die == 1 or die == banked or picture == last:
                     return False
-                last = die, picture
+                last = picture
+                banked = turn_sum + die
+                turn_sum = 0
                 if bank < 5:
                     shown += d.computer_turn()
             return shown <= 15
@@ -146,14 +157,14 @@ class GameClicks(XServerTestCase):
             self.assertEqual(self.focused(), box.id)
 
     def test_a_short_escape_tap_ends_the_game(self):
-        run, window, _ = self.start(lambda d: True)
+        run, window, _ = self.start()
         self.x.tool("xdotool", "key", "--delay", "0", "Escape")
         self.assertEqual(run.wait_exit(timeout=5), 0)
 
     def test_a_box_stays_in_front_of_the_game_in_full_screen(self):
         if not self.x.window_manager:
             self.skipTest("full screen is the window manager's work")
-        run, window, _ = self.start(lambda d: True)
+        run, window, _ = self.start()
         self.x.key("alt+Return")
         wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.x.tool(
             "xprop", "-id", str(window.id), "_NET_WM_STATE").decode(), 5, what="full screen")

@@ -6,7 +6,7 @@ it was, at its own size."""
 import time
 import unittest
 
-from game_support import BLACK, HUMAN_DIE, ROLL_POINT, start_game, start_second_where
+from game_support import BLACK, HUMAN_DIE, ROLL_POINT, opening_roll, start_game, start_second_where
 from harness import GAME_SIZE, XServer, wait_until
 
 SCREEN = (1280, 1024)
@@ -19,10 +19,21 @@ class FullScreen(unittest.TestCase):
         with XServer(*SCREEN) as x:
             if not x.window_manager:
                 self.skipTest("full screen is the window manager's work")
-            # A first roll that is not a 1, which would start the computer's turn and its box.
-            start_second_where(lambda dice: dice.human_roll()[0] != 1)
+            # After an opening roll in the window, a roll that is not a 1 (which would start the
+            # computer's turn and its box) and shows another picture.
+            def suits(dice):
+                opening = dice.human_roll()
+                if opening[0] == 1:
+                    dice.computer_turn()
+                die, picture = dice.human_roll()
+                return die != 1 and picture != opening[1]
+
+            dice = start_second_where(suits)
+            if dice is None:
+                self.skipTest("no second with suitable dice came up")
             run, window = start_game(x, files={"Kribbelnest.ini": b"0,1000,1000"})
             self.addCleanup(run.stop)
+            opening_roll(x, run, window, dice)
             placed = x.geometry(window.id)
             board = x.screenshot(window)
 
@@ -62,7 +73,12 @@ class FullScreen(unittest.TestCase):
 
             x.key("alt+Return")
             wait_until(lambda: x.geometry(window.id).size == GAME_SIZE, 5, what="the window")
-            time.sleep(0.5)
+            # The window manager may place the frame a moment later: the game puts it back.
+            try:
+                wait_until(lambda: (x.geometry(window.id).x, x.geometry(window.id).y) == (placed.x, placed.y), 3,
+                           what="the window at its place")
+            except AssertionError:
+                pass
             back = x.geometry(window.id)
             self.assertEqual((back.x, back.y), (placed.x, placed.y))
 

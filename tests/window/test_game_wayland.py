@@ -71,9 +71,7 @@ def wayland_only_without_compositor():
 def game_on_weston():
     with XServer() as x, Weston(x) as weston:
         out = weston.output
-        dice = start_second_where(lambda d: d.human_roll()[0] != 1)
-        if dice is None:
-            raise HarnessError("no second in the next minute gives a first roll other than 1")
+        dice = start_second_where(lambda d: True)
         run = x.start([game_path()], files=ENDLESS, env=weston.env(SDL_VIDEODRIVER="wayland"))
 
         def failure(what):
@@ -97,16 +95,24 @@ def game_on_weston():
         die, expected = dice.human_roll()
         x.click(out, corner[0] + ROLL_POINT[0], corner[1] + ROLL_POINT[1])
         x.move(out, out.width // 2, 10)
+        # A 1 hands the die to the computer, whose result box (on X, in the middle of the
+        # screen) may come up over the die before it was seen.
         try:
-            wait_until(lambda: die_face(board(x.screenshot(out)), HUMAN_DIE) == expected, 5,
+            wait_until(lambda: die_face(board(x.screenshot(out)), HUMAN_DIE) == expected
+                       or (die == 1 and x.message_boxes()), 5,
                        what="the die %s after a click on the roll area" % expected)
         except HarnessError as error:
             raise failure("%s; the die place shows %r" % (error, die_face(board(x.screenshot(out)), HUMAN_DIE)))
+        if die == 1:
+            x.close_message_box(x.wait_message_box(timeout=5 + 1.5 * dice.computer_turn()))
 
         # The keyboard goes to weston's window and from there to the board, which the click
         # focused. weston hands its keyboard on only once it has seen its own window focused,
         # and a key already held then does not count as pressed: like a player, press again.
         x.focus(out)
+        # A click on the board where it does nothing gives the board weston's keyboard.
+        x.click(out, corner[0] + 265, corner[1] + 120)
+        x.move(out, out.width // 2, 10)
         status = None
         for _ in range(5):
             time.sleep(0.3)
