@@ -426,7 +426,13 @@ class XServer:
     def focus(self, window):
         """Gives the window the keyboard focus: through the window manager when there is one."""
         if self.window_manager:
-            self.tool("xdotool", "windowactivate", "--sync", str(window.id))
+            # Not synchronous: a modal box that has just come up keeps the focus for itself.
+            self.tool("xdotool", "windowactivate", str(window.id))
+            try:
+                wait_until(lambda: self.tool("xdotool", "getwindowfocus").strip() == str(window.id).encode(), 2,
+                           what="the focus on %r" % window)
+            except HarnessError:
+                pass
         else:
             self.tool("xdotool", "windowfocus", "--sync", str(window.id))
 
