@@ -19,6 +19,9 @@ std::vector<std::string>& HeadlessMessages();
 void HeadlessOnMessage(std::function<void(std::string_view)> handler);
 // Called at every window pass the game waits for (once per main-loop pass).
 void HeadlessOnWindowPass(std::function<void()> handler);
+// Called at the start of every pause (SleepMs, a beep) with its milliseconds, while the
+// surface still shows what was drawn before it.
+void HeadlessOnSleep(std::function<void(int32_t)> handler);
 // Sets the pointer and buttons as the window thread would record them.
 void HeadlessSetPointer(int32_t x, int32_t y, int32_t buttons, bool windowActive = true,
                         bool pointerInside = true);

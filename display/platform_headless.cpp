@@ -15,6 +15,7 @@ struct HeadlessState {
     std::vector<std::string> messages;
     std::function<void(std::string_view)> onMessage;
     std::function<void()> onWindowPass;
+    std::function<void(int32_t)> onSleep;
     double clock = 1000.0;
     int64_t sleptMs = 0;
     std::string executablePath = "/opt/kribbelnest/kribbelnest";
@@ -66,8 +67,10 @@ void PlatformShowMessage(const char*, std::string_view text) {
 
 void PlatformSleepMs(int32_t milliseconds) {
     if (milliseconds <= 0) return;
-    State().clock += milliseconds / 1000.0;
-    State().sleptMs += milliseconds;
+    HeadlessState& state = State();
+    if (state.onSleep) state.onSleep(milliseconds);
+    state.clock += milliseconds / 1000.0;
+    state.sleptMs += milliseconds;
 }
 
 double PlatformClockSeconds() { return State().clock; }
@@ -87,6 +90,8 @@ void HeadlessOnMessage(std::function<void(std::string_view)> handler) {
 }
 
 void HeadlessOnWindowPass(std::function<void()> handler) { State().onWindowPass = std::move(handler); }
+
+void HeadlessOnSleep(std::function<void(int32_t)> handler) { State().onSleep = std::move(handler); }
 
 void HeadlessSetPointer(int32_t x, int32_t y, int32_t buttons, bool windowActive, bool pointerInside) {
     SurfaceGuard hold(surfaceLock);
@@ -151,6 +156,7 @@ void HeadlessReset() {
     state.messages.clear();
     state.onMessage = nullptr;
     state.onWindowPass = nullptr;
+    state.onSleep = nullptr;
     state.clock = 1000.0;
     state.sleptMs = 0;
     state.icon.clear();

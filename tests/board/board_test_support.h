@@ -69,15 +69,19 @@ inline bool WriteTextFile(const std::string& path, const std::string& bytes) {
 // The stored value of a surface pixel (the view must be the whole surface).
 inline Colour Pixel(int32_t x, int32_t y) { return GetPixel(static_cast<float>(x), static_cast<float>(y)); }
 
-// Reads count cells of a text row (1-based row and column) as characters: a pixel with any
-// red, green or blue counts as a glyph pixel, a black one as empty. An unknown pattern reads as '?'.
-inline std::string ReadText(int32_t row, int32_t column, int32_t count) {
+// Reads count cells of a text row (1-based row and column) as characters. A pixel counts as a
+// glyph pixel when its colour (red, green, blue) is the ink's, or, with no ink given, when it has
+// any red, green or blue. An unknown pattern reads as '?'.
+inline std::string ReadText(int32_t row, int32_t column, int32_t count, int64_t ink = -1) {
     std::string text;
     for (int32_t c = column; c < column + count; ++c) {
         uint8_t pattern[8] = {};
         for (int32_t j = 0; j < 8; ++j)
-            for (int32_t b = 0; b < 8; ++b)
-                if (Pixel((c - 1) * 8 + b, (row - 1) * 8 + j) & 0x00FFFFFFu) pattern[j] |= 1u << b;
+            for (int32_t b = 0; b < 8; ++b) {
+                const Colour rgb = Pixel((c - 1) * 8 + b, (row - 1) * 8 + j) & 0x00FFFFFFu;
+                if (ink < 0 ? rgb != 0 : rgb == (static_cast<Colour>(ink) & 0x00FFFFFFu))
+                    pattern[j] |= 1u << b;
+            }
         char found = '?';
         for (int code = 32; code < 127; ++code) {
             bool same = true;

@@ -21,7 +21,7 @@ uint32_t Next(uint32_t s) { return s * 1664525u + 1013904223u; }
 
 }  // namespace
 
-uint32_t SeedFor(std::initializer_list<Draw> draws) {
+uint32_t SeedFor(std::span<const Draw> draws) {
     for (uint64_t seed = 0; seed <= 0xFFFFFFFFu; ++seed) {
         uint32_t s = static_cast<uint32_t>(seed);
         bool fits = true;
@@ -130,7 +130,8 @@ int32_t GameTest::PassEnding(int32_t x, int32_t y, int32_t buttons) {
     return -1;
 }
 
-std::string GameTest::TurnPanelText() const { return board_test::ReadText(2, 35, 28); }
+// The turn panel is always written in white: text in any other colour does not read.
+std::string GameTest::TurnPanelText() const { return board_test::ReadText(2, 35, 28, 0xFFFFFF); }
 std::string GameTest::HumanScoreLine() const { return board_test::ReadText(51, 42, 24); }
 std::string GameTest::ComputerScoreLine() const { return board_test::ReadText(53, 42, 20); }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ inline Draw Variant(int32_t v) { return {2, v, v}; }
 inline Draw AnyVariant() { return {2, 1, 2}; }
 
 // The lowest seed whose draws come out as listed (a brute-force search over the generator).
-uint32_t SeedFor(std::initializer_list<Draw> draws);
+uint32_t SeedFor(std::span<const Draw> draws);
+inline uint32_t SeedFor(std::initializer_list<Draw> draws) { return SeedFor({draws.begin(), draws.size()}); }
 // The generator's state after count draws from the seed.
 uint32_t StateAfter(uint32_t seed, int count);
 // Seeds the game's generator so that the next draws come out as listed.
@@ -58,7 +60,7 @@ protected:
     // A pass that is expected to end the program; returns the exit status (or -1 if it did not end).
     int32_t PassEnding(int32_t x, int32_t y, int32_t buttons);
 
-    // The texts the turn panel and the score panel show.
+    // The texts the turn panel (in white) and the score panel show.
     std::string TurnPanelText() const;
     std::string HumanScoreLine() const;
     std::string ComputerScoreLine() const;

@@ -13,13 +13,17 @@ namespace {
 
 class ComputerTurnTest : public GameTest {
 protected:
-    // The computer's turn as it begins after the human's bank.
+    // The computer's turn as it begins after the human's bank of 0 points, which has drawn the
+    // score panel in its own colours; the roll count is still the one of an earlier turn.
     void BeginComputerTurn(int32_t computerMode) {
         WriteDiePictures();
         StartGame();
         game.computerMode = computerMode;
         game.humanTurn = 0;
         game.computerTurn = 1;
+        EndTurn();
+        messages().clear();
+        game.computerRollCount = 19;
     }
 };
 
@@ -125,9 +129,9 @@ TEST_F(ComputerTurnTest, AStopLimitOfOneInTheFirstPassBanksZero) {
     EXPECT_EQ(HeadlessSleptMs(), 0);
 }
 
-TEST_F(ComputerTurnTest, AComputerTotalReachingTheTargetWins) {
+TEST_F(ComputerTurnTest, AComputerTotalReachingTheTargetExactlyWins) {
     BeginComputerTurn(0);
-    game.computerTotal = 95;
+    game.computerTotal = 94;
     ScriptDice({Die(3), LimitAbove(1), AnyVariant(), AnyDie(), Limit(2)});
     int32_t status = -1;
     try {
@@ -139,8 +143,83 @@ TEST_F(ComputerTurnTest, AComputerTotalReachingTheTargetWins) {
     ASSERT_EQ(messages().size(), 2u);
     EXPECT_EQ(messages()[0], "Computer hat in dieser Runde 6 Punkte erspielt!");
     EXPECT_EQ(messages()[1], "Computer hat leider gewonnen!");
+    EXPECT_EQ(game.computerTotal, 100);
     EXPECT_EQ(game.computerWon, 1);
     EXPECT_EQ(game.humanWon, 0);
 }
+
+// What the board shows at each pause: the computer's die and the turn panel.
+struct PauseView {
+    int32_t milliseconds;
+    const char* die;
+    std::string panel;
+    bool operator==(const PauseView&) const = default;
+};
+
+void PrintTo(const PauseView& v, std::ostream* out) {
+    *out << "{" << v.milliseconds << " ms, " << v.die << ", \"" << v.panel << "\"}";
+}
+
+TEST_F(ComputerTurnTest, EachDieIsShownBeforeItsPauseAndItsSumOnlyAfter) {
+    BeginComputerTurn(0);
+    ShowDie(DieSide::Computer, 4);
+    const std::string panelBefore = TurnPanelText();
+    std::vector<PauseView> seen;
+    HeadlessOnSleep([&](int32_t ms) {
+        const char* die = "other";
+        for (const char* name : {"C3", "C4", "C5"})
+            if (AllPixels(423, 240, 456, 273, Loaded(PictureColour(name)))) die = name;
+        seen.push_back({ms, die, TurnPanelText()});
+    });
+    ScriptDice({Die(3), LimitAbove(1), Variant(1), Die(5), LimitAbove(2), AnyDie(), Limit(3)});
+    PlayComputerTurn();
+    const std::vector<PauseView> expected = {
+        {100, "C3", panelBefore},
+        {1000, "C3", "PC wuerfelt zur Zeit:  6    "},
+        {100, "C5", "PC wuerfelt zur Zeit:  6    "},
+        {1000, "C5", "PC wuerfelt zur Zeit: 16    "},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+// The computer's turn after the human's 1, in each of its three endings: the human's next
+// click rolls again, and its panel is written in white after the computer's bank.
+struct EndingCase {
+    const char* name;
+    int32_t computerMode;
+    std::vector<Draw> computerDraws;
+    int32_t computerTotal;
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) { *out << c.name; }
+
+class EndingAfterHumansOneTest : public GameTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(EndingAfterHumansOneTest, GivesTheHumanTheDiceBack) {
+    const EndingCase& c = GetParam();
+    WriteDiePictures();
+    StartGame();
+    game.computerMode = c.computerMode;
+    std::vector<Draw> draws = {Die(1)};
+    draws.insert(draws.end(), c.computerDraws.begin(), c.computerDraws.end());
+    SeedRandom(SeedFor(draws));
+    Pass(50, 30, 1);
+    EXPECT_EQ(game.computerTotal, c.computerTotal);
+    EXPECT_EQ(game.inputEnabled, 1);
+    EXPECT_EQ(game.humanTurn, 1);
+    EXPECT_EQ(game.computerTurn, 0);
+    Pass(50, 30, 0);
+    ScriptDice({Die(4)});
+    Pass(50, 30, 1);
+    EXPECT_EQ(game.turnSum, 4);
+    EXPECT_EQ(TurnPanelText(), "Mensch wuerfelt zur Zeit:  4");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EndingAfterHumansOneTest,
+    ::testing::Values(EndingCase{"StopLimit", 0, {Die(5), LimitAbove(1), AnyDie(), Limit(2)}, 10},
+                      EndingCase{"OneInModeZero", 0, {Die(5), LimitAbove(1), Die(1), LimitAbove(2)}, 10},
+                      EndingCase{"OneInModeOne", 1, {Die(5), LimitAbove(1), Die(1), LimitAbove(2)}, 0}),
+    [](const ::testing::TestParamInfo<EndingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
