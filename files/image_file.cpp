@@ -1,7 +1,6 @@
 // The picture loader: long and short block files, which hold the bytes of an image
 // buffer, and Windows BMP bitmaps, converted into an existing buffer.
 #include <limits.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display/file_access.h"
 #include "files/image.h"
 #include "files/image_layout.h"
 
@@ -33,23 +33,16 @@ class PictureFile {
 public:
     // A stream buffer of 64 KiB: a background picture is read in a few system calls rather
     // than one per 4 KiB.
-    explicit PictureFile(std::FILE* stream) : stream_(stream) {
+    PictureFile(std::FILE* stream, uint64_t size) : stream_(stream), size_(size) {
         std::setvbuf(stream_, nullptr, _IOFBF, kStreamBufferBytes);
     }
     ~PictureFile() { std::fclose(stream_); }
     PictureFile(const PictureFile&) = delete;
     PictureFile& operator=(const PictureFile&) = delete;
 
-    // Only regular files have a size that can be trusted.
-    bool FindSize() {
-        struct stat status;
-        if (fstat(fileno(stream_), &status) != 0 || !S_ISREG(status.st_mode)) return false;
-        size_ = static_cast<uint64_t>(status.st_size);
-        return true;
-    }
     uint64_t Size() const { return size_; }
     uint64_t Position() const {
-        off_t position = ftello(stream_);
+        int64_t position = StreamPosition(stream_);
         return position < 0 ? size_ : static_cast<uint64_t>(position);
     }
     // Bytes between the read position and the end of the file.
@@ -57,10 +50,7 @@ public:
         uint64_t position = Position();
         return position < size_ ? size_ - position : 0;
     }
-    bool Seek(uint64_t offset) {
-        if (offset > static_cast<uint64_t>(INT64_MAX)) return false;
-        return fseeko(stream_, static_cast<off_t>(offset), SEEK_SET) == 0;
-    }
+    bool Seek(uint64_t offset) { return SeekStream(stream_, offset); }
     bool Skip(uint64_t count) { return Seek(Position() + std::min<uint64_t>(count, INT64_MAX / 2)); }
     size_t ReadSome(void* target, size_t count) { return std::fread(target, 1, count, stream_); }
     bool Read(void* target, size_t count) { return ReadSome(target, count) == count; }
@@ -493,10 +483,11 @@ ResultCode LoadImageFile(std::string_view fileName, ImageBuffer* image) {
     // The game's names use '\' as the separator; here it is '/'.
     std::string path(fileName.substr(0, PATH_MAX - 1));
     std::replace(path.begin(), path.end(), '\\', '/');
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    // Only a regular file is read; a pipe, a device or a directory is a file that is not there.
+    uint64_t size = 0;
+    std::FILE* stream = OpenRegularFile(path.c_str(), &size);
     if (!stream) return FileNotFound;
-    PictureFile file(stream);
-    if (!file.FindSize()) return FileIoError;
+    PictureFile file(stream, size);
 
     int tag = file.ReadByte();
     switch (tag) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "display/file_access.h"
+
 namespace {
 
 constexpr int32_t kFirstFileNumber = 1;
@@ -247,8 +249,8 @@ int DigitValue(char c) {
 }  // namespace
 
 bool FileIsReadable(const char* name) {
-    if (!name) return false;
-    std::FILE* file = std::fopen(name, "r");
+    // Only a regular file can be opened: a pipe, a device or a directory counts as absent.
+    std::FILE* file = OpenRegularFile(name);
     if (!file) return false;
     std::fclose(file);
     return true;
@@ -262,9 +264,10 @@ int32_t FindFreeFileNumber() {
 
 ResultCode OpenForInput(const char* name, int32_t number) {
     if (number < kFirstFileNumber || number > kLastFileNumber || fileSlots[number]) return IllegalCall;
-    if (!name) return FileNotFound;
-    // Opened in binary mode: the text-form rules are applied byte by byte as the data is read.
-    std::FILE* stream = std::fopen(name, "rb");
+    // Opened in binary form: the text-form rules are applied byte by byte as the data is read.
+    // Anything but a regular file is not opened, as if it were not there: reading a pipe or a
+    // device could wait for ever or never end.
+    std::FILE* stream = OpenRegularFile(name);
     if (!stream) return FileNotFound;
     auto file = std::make_unique<TextInputFile>();
     file->stream = stream;

@@ -8,11 +8,12 @@
 
 #include "display/surface.h"
 
-// True when the file can be opened for reading.
+// True when the file can be opened for reading; a pipe, a device or a directory cannot.
 bool FileIsReadable(const char* name);
 // The lowest free file number, 1 to 255; 0 when all are in use.
 int32_t FindFreeFileNumber();
-// Opens the file for text input under the number.
+// Opens the file for text input under the number. FileNotFound, with the number left free, when
+// it cannot be opened or is anything but a regular file.
 ResultCode OpenForInput(const char* name, int32_t number);
 // True when no byte of the file's data is left to read (or the number is not open).
 bool AtEndOfFile(int32_t number);

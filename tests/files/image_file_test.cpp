@@ -2,6 +2,7 @@
 // writer and checked pixel by pixel, the refusals and what they leave in the buffer,
 // run-length bitmaps, block files and the names of the game's pictures.
 #include <limits.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "display/headless.h"
 #include "files/image.h"
 #include "image_test_support.h"
+#include "special_files.h"
 
 namespace {
 
@@ -472,13 +474,37 @@ TEST_F(ImageTest, MissingFileAndNoDisplay) {
     ImageBuffer* image = Make(34, 34);
     Bytes before = BufferBytes(image);
     EXPECT_EQ(LoadImageFile(Path("missing.bmp"), image), FileNotFound);
-    EXPECT_EQ(LoadImageFile(directory_, image), FileIoError) << "a directory is no picture";
     EXPECT_EQ(BufferBytes(image), before);
     EXPECT_EQ(LoadImageFile(Write("ok.bmp", Valid()), nullptr), IllegalCall);
     std::string path = Write("ok.bmp", Valid());
     CloseScreen();
     EXPECT_EQ(LoadImageFile(path, image), IllegalCall) << "a bitmap needs the display";
     EXPECT_EQ(BufferBytes(image), before);
+}
+
+// Pictures that are no regular file are files that are not there.
+class SpecialPictureFiles : public ImageTest,
+                            public ::testing::WithParamInterface<specialfiles::SpecialFile> {};
+
+TEST_P(SpecialPictureFiles, AreFilesNotFound) {
+    const specialfiles::SpecialFile& c = GetParam();
+    std::string path = Path("M1.wurfl");
+    ASSERT_EQ(c.make(path), 0) << c.name;
+    ImageBuffer* image = Make(34, 34);
+    Bytes before = BufferBytes(image);
+    EXPECT_EQ(LoadImageFile(path, image), FileNotFound) << c.name;
+    EXPECT_EQ(BufferBytes(image), before) << c.name << ": the mask colour stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SpecialPictureFiles, ::testing::ValuesIn(specialfiles::kSpecialFiles),
+                         specialfiles::Name);
+
+TEST_F(ImageTest, LinkToAPictureIsRead) {
+    Write("picture.bmp", Valid());
+    ASSERT_EQ(symlink("picture.bmp", Path("M1.wurfl").c_str()), 0);
+    ImageBuffer* image = Make(34, 34);
+    ASSERT_EQ(LoadImageFile(Path("M1.wurfl"), image), Ok);
+    EXPECT_EQ(PixelAt(image, 33, 33), 0xFF000000u | (Mix(33, 33, 3) & 0xFFFFFF));
 }
 
 // ---- run-length bitmaps ----

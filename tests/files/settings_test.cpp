@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "special_files.h"
+
 namespace {
 
 constexpr int32_t kUnset = 0x5A5A5A5A;  // a start value no file can produce by accident
@@ -151,6 +153,41 @@ TEST_F(SettingsFile, MissingFileLeavesTheValues) {
     EXPECT_EQ(values[2], kUnset);
     Write("1,2,3");
     EXPECT_TRUE(FileIsReadable(path_.c_str()));
+}
+
+// A settings file that is no regular file is a missing one: the start-up values stand.
+class SpecialFiles : public SettingsFile, public ::testing::WithParamInterface<specialfiles::SpecialFile> {};
+
+TEST_P(SpecialFiles, CountAsMissing) {
+    const specialfiles::SpecialFile& c = GetParam();
+    ASSERT_EQ(c.make(path_), 0) << c.name;
+    EXPECT_FALSE(FileIsReadable(path_.c_str())) << c.name;
+    EXPECT_EQ(OpenForInput(path_.c_str(), 1), FileNotFound) << c.name;
+    EXPECT_EQ(FindFreeFileNumber(), 1) << c.name << ": the number stays free";
+    int32_t values[3] = {kUnset, kUnset, kUnset};
+    LoadSettings(path_.c_str(), &values[0], &values[1], &values[2]);
+    EXPECT_EQ(values[0], kUnset) << c.name;
+    EXPECT_EQ(values[1], kUnset) << c.name;
+    EXPECT_EQ(values[2], kUnset) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Places, SpecialFiles, ::testing::ValuesIn(specialfiles::kSpecialFiles),
+                         specialfiles::Name);
+
+TEST_F(SettingsFile, LinkToARegularFileIsRead) {
+    std::string target = directory_ + "/target.ini";
+    std::FILE* file = std::fopen(target.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("1,50,5", file);
+    std::fclose(file);
+    ASSERT_EQ(symlink("target.ini", path_.c_str()), 0);
+    EXPECT_TRUE(FileIsReadable(path_.c_str()));
+    int32_t values[3] = {kUnset, kUnset, kUnset};
+    LoadSettings(path_.c_str(), &values[0], &values[1], &values[2]);
+    std::remove(target.c_str());
+    EXPECT_EQ(values[0], 1);
+    EXPECT_EQ(values[1], 50);
+    EXPECT_EQ(values[2], 5);
 }
 
 TEST_F(SettingsFile, RealsIgnoreTheProcessLocale) {
