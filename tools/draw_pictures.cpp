@@ -657,13 +657,13 @@ Image DrawBoardBackground() {
     EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
     EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C), Rgb{0, 0, 0}, 0.6f);
 
-    // The title and the goal.
+    // The title and the goal, which names no number: the target comes from the settings.
     TextStyle title{3, 3, true};
     int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
     Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
     Shadow(board, titleMask, 2, 3, 2, 0.75f);
     Paint(board, titleMask, [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
-    std::string_view goal = "Wer zuerst 100 Punkte sichert, gewinnt!";
+    std::string_view goal = "Wer zuerst genug Punkte sichert, gewinnt!";
     TextStyle goalStyle{1, 1, true};
     ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
                  goal, goalStyle, kCream);

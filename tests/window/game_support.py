@@ -3,6 +3,7 @@ boxes, the picture files beside it, and what the board's parts look like on the 
 """
 
 import os
+import re
 import shutil
 import struct
 import time
@@ -106,6 +107,42 @@ def die_face(shot, place, side="M"):
 def cell_has(shot, row, column, colour):
     """Whether the 8 x 8 text cell (1-based row and column) holds a pixel of the colour."""
     return colour in area(shot, (column - 1) * 8, (row - 1) * 8, 8, 8)
+
+
+def _font():
+    """The game's 8 x 8 font from its source: 256 glyphs of 8 rows, bit 0 the leftmost pixel."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "font.cpp")
+    with open(path) as f:
+        rows = re.findall(r"\{((?:0x[0-9A-Fa-f]{2},\s*){7}0x[0-9A-Fa-f]{2})\}", f.read())
+    if len(rows) != 256:
+        raise HarnessError("the font table has %d glyphs" % len(rows))
+    return [[int(v, 16) for v in row.split(",")] for row in rows]
+
+
+def find_text(image, text, left=0, top=0, right=None, bottom=None):
+    """Where the text, in the game's font at its own size (plain, or bold as the picture tool
+    draws it, every stroke one pixel wider), stands in the image in one colour: its top-left
+    corner, or None. Image is anything with pixel(x, y); the search covers left..right-1 and
+    top..bottom-1."""
+    font = _font()
+    right = GAME_SIZE[0] if right is None else right
+    bottom = GAME_SIZE[1] if bottom is None else bottom
+    for bold in (False, True):
+        width = len(text) * 8 + (1 if bold else 0)
+        ink = set()
+        for i, ch in enumerate(text.encode("cp437")):
+            for y, bits in enumerate(font[ch]):
+                row = bits | (bits << 1) if bold else bits
+                ink.update((i * 8 + b, y) for b in range(9) if row >> b & 1)
+        paper = [(dx, dy) for dy in range(8) for dx in range(width) if (dx, dy) not in ink]
+        ink = sorted(ink, key=lambda p: (p[1], p[0]))
+        for y in range(top, bottom - 7):
+            for x in range(left, right - width + 1):
+                colour = image.pixel(x + ink[0][0], y + ink[0][1])
+                if all(image.pixel(x + dx, y + dy) == colour for dx, dy in ink) and \
+                        not any(image.pixel(x + dx, y + dy) == colour for dx, dy in paper):
+                    return (x, y)
+    return None
 
 
 _jitter = [0]
