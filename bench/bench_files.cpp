@@ -1,6 +1,7 @@
 // Picture loading and copying: the 530 x 450 24-bit background BMP loaded into its buffer,
 // copied onto the surface, and the whole create-load-copy-destroy step the game runs for it;
-// the same for a 34 x 34 die.
+// the same for a 34 x 34 die; and a die picture 30000 rows tall, whose rows below the buffer
+// cost the loader no reading.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -16,13 +17,16 @@
 
 namespace {
 
-// A bottom-up 24-bit BMP with a 40-byte header, written to a temporary file.
+// A bottom-up 24-bit BMP with a 40-byte header, written to a temporary file. Only the top
+// writtenRows rows, which come last in the file, are written: the rows before them are a
+// hole in a sparse file, which reads as zeros and takes no room on the disk.
 class BitmapFile {
 public:
-    BitmapFile(int32_t width, int32_t height) {
+    BitmapFile(int32_t width, int32_t height, int32_t writtenRows = -1) {
+        if (writtenRows < 0) writtenRows = height;
         uint32_t rowBytes = (static_cast<uint32_t>(width) * 3 + 3) & ~3u;
         std::vector<uint8_t> rows;
-        for (int32_t y = height - 1; y >= 0; --y) {
+        for (int32_t y = writtenRows - 1; y >= 0; --y) {
             for (int32_t x = 0; x < width; ++x) {
                 rows.push_back(static_cast<uint8_t>(x));
                 rows.push_back(static_cast<uint8_t>(y));
@@ -30,12 +34,15 @@ public:
             }
             rows.resize(rows.size() + rowBytes - static_cast<uint32_t>(width) * 3, 0);
         }
-        std::vector<uint8_t> bytes = bmpbytes::Bitmap(width, height, 24, 0, {}, rows);
+        std::vector<uint8_t> header = bmpbytes::Bitmap(width, height, 24, 0, {}, {});
+        uint64_t holeBytes = uint64_t{rowBytes} * static_cast<uint64_t>(height - writtenRows);
         char pattern[] = "/tmp/kribbelnest-bench-XXXXXX";
         int fd = mkstemp(pattern);
         path_ = pattern;
         std::FILE* file = fdopen(fd, "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fwrite(header.data(), 1, header.size(), file);
+        std::fseek(file, static_cast<long>(header.size() + holeBytes), SEEK_SET);
+        std::fwrite(rows.data(), 1, rows.size(), file);
         std::fclose(file);
     }
     ~BitmapFile() { std::remove(path_.c_str()); }
@@ -89,5 +96,16 @@ BENCHMARK(BM_ShowBackground)->Unit(benchmark::kMicrosecond);
 
 void BM_ShowDie(benchmark::State& state) { ShowPicture(state, 34, 34, 423, 196); }
 BENCHMARK(BM_ShowDie)->Unit(benchmark::kMicrosecond);
+
+// A 34-pixel-wide picture of the given height loaded into a die buffer: 34 rows, and 30000
+// rows of which the buffer takes the same 34 (the last in the file).
+void BM_LoadDieBmpRows(benchmark::State& state) {
+    Display display;
+    BitmapFile file(34, static_cast<int32_t>(state.range(0)), 34);
+    ImageBuffer* image = CreateImage(34, 34);
+    for (auto _ : state) benchmark::DoNotOptimize(LoadImageFile(file.Path(), image));
+    DestroyImage(image);
+}
+BENCHMARK(BM_LoadDieBmpRows)->Arg(34)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

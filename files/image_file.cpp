@@ -312,28 +312,43 @@ private:
     bool plainMasks_ = false;
 };
 
-// Reads the rows in file order and converts those inside the buffer. A cut-short file keeps
-// the rows converted before its end.
+// Reads and converts the rows that land in the buffer; the rows outside it are passed over by
+// seeking, not read, so a picture far taller than its buffer costs no more than one of the
+// buffer's height. The result is the one that reading every row in file order gives: a file
+// that ends inside a row gives FileIoError (a packed row needs only its pixel bytes, not its
+// padding), and the rows of the buffer that lie before that end stay converted.
 ResultCode ReadPlainRows(PictureFile& file, const BitmapInfo& info, const Target& target,
                          const RowConverter& converter) {
     uint64_t pixelBytes = (static_cast<uint64_t>(info.width) * info.bitCount + 7) / 8;
     uint64_t paddedBytes = (static_cast<uint64_t>(info.width) * info.bitCount + 31) / 32 * 4;
-    // Packed rows need only their pixel bytes (the padding of the last one may be missing);
-    // deeper rows are read whole, padding included, one read per row.
-    bool packed = info.bitCount < 8;
-    uint64_t readBytes = packed ? pixelBytes : paddedBytes;
-    if (!file.Seek(info.dataOffset)) return FileIoError;
-    // A row larger than the rest of the file cannot be read: nothing to allocate for it.
-    if (readBytes > file.Remaining()) return FileIoError;
-    std::vector<uint8_t> row(static_cast<size_t>(readBytes));
+    // How many rows, counted in file order from the first, the file holds: a packed row is there
+    // with its pixel bytes, a deeper one with its padding too.
+    uint64_t readBytes = info.bitCount < 8 ? pixelBytes : paddedBytes;
+    uint64_t size = file.Size();
+    uint64_t rowsInFile = 0;
+    if (info.dataOffset <= size && readBytes <= size - info.dataOffset)
+        rowsInFile = (size - info.dataOffset - readBytes) / paddedBytes + 1;
 
-    for (int64_t i = 0; i < info.height; ++i) {
-        int64_t imageRow = info.topDown ? i : info.height - 1 - i;
-        if (!file.Read(row.data(), row.size())) return FileIoError;
-        if (packed && paddedBytes > pixelBytes) file.Skip(paddedBytes - pixelBytes);
-        if (imageRow < target.height) converter.Convert(row.data(), static_cast<uint32_t>(imageRow));
+    // The buffer's rows in file order: the last ones of a bottom-up file, the first of a top-down one.
+    uint64_t rows = static_cast<uint64_t>(info.height);
+    uint64_t first = info.topDown ? 0 : rows - target.height;
+    uint64_t end = std::min<uint64_t>(first + target.height, rowsInFile);
+    if (first < end) {
+        // Rows are read whole, padding included, one read per row; only the padding of the last
+        // packed row may be missing. A seek costs a system call: only the first row needs one.
+        std::vector<uint8_t> row(static_cast<size_t>(paddedBytes));
+        uint64_t position = UINT64_MAX;
+        for (uint64_t i = first; i < end; ++i) {
+            uint64_t offset = info.dataOffset + i * paddedBytes;
+            size_t count = static_cast<size_t>(std::min(paddedBytes, size - offset));
+            if (offset != position && !file.Seek(offset)) return FileIoError;
+            if (!file.Read(row.data(), count)) return FileIoError;
+            position = offset + count;
+            uint64_t imageRow = info.topDown ? i : rows - 1 - i;
+            converter.Convert(row.data(), static_cast<uint32_t>(imageRow));
+        }
     }
-    return Ok;
+    return rowsInFile < rows ? FileIoError : Ok;
 }
 
 // Decodes a run-length bitmap (8 bits with compression 1, 4 bits with compression 2), stored

@@ -4,8 +4,11 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -469,6 +472,80 @@ TEST_P(BmpFailures, ResultAndBuffer) {
 
 INSTANTIATE_TEST_SUITE_P(Failures, BmpFailures, ::testing::ValuesIn(kFailureCases),
                          [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+
+// ---- pictures far taller or wider than the buffer ----
+
+// A picture of which only the rows that land in the 34 x 34 buffer are written: the others are
+// a hole in a sparse file, zeros that take no room on the disk. cutBytes come off its end.
+// The loader passes over the rows outside the buffer without reading them, and still gives
+// what reading them would: FileIoError when the file ends inside any row.
+struct TallCase {
+    const char* name;
+    uint16_t bitCount;
+    bool topDown;
+    int32_t width, height;
+    uint64_t cutBytes;
+    ResultCode result;
+    int32_t keptFrom, keptTo;  // buffer rows that hold the picture; the others keep their fill
+};
+
+constexpr uint64_t kRow24 = 104;  // a 34-pixel 24-bit row with its padding
+constexpr uint64_t kRow1 = 8;     // a 33-pixel 1-bit row: 5 pixel bytes and 3 of padding
+
+const TallCase kTallCases[] = {
+    {"bottomUp", 24, false, 34, 30000, 0, Ok, 0, 34},
+    {"topDown", 24, true, 34, 30000, 0, Ok, 0, 34},
+    {"bottomUpEndsBeforeTheBuffersRows", 24, false, 34, 30000, 20000 * kRow24, FileIoError, 0, 0},
+    {"topDownEndsAfterTheBuffersRows", 24, true, 34, 30000, 20000 * kRow24, FileIoError, 0, 34},
+    // The file ends one byte into the eleventh row from the end: image rows 0 to 10 are missing.
+    {"bottomUpEndsInTheBuffersRows", 24, false, 34, 30000, 10 * kRow24 + 1, FileIoError, 11, 34},
+    // The file holds 19 whole rows and one byte short of the twentieth.
+    {"topDownEndsInTheBuffersRows", 24, true, 34, 30000, (30000 - 20) * kRow24 + 1, FileIoError, 0, 19},
+    {"packedBottomUpWithoutTheLastPadding", 1, false, 33, 30000, 3, Ok, 0, 34},
+    {"packedTopDownWithoutTheLastPadding", 1, true, 33, 30000, 3, Ok, 0, 34},
+    {"packedTopDownLastRowCut", 1, true, 33, 30000, 4, FileIoError, 0, 34},
+    {"wide", 24, false, 3000, 40, 0, Ok, 0, 34},
+    {"wideTopDown", 24, true, 3000, 40, 0, Ok, 0, 34},
+};
+
+class TallPictures : public ImageTest, public ::testing::WithParamInterface<TallCase> {};
+
+TEST_P(TallPictures, RowsInTheBufferAndTheResult) {
+    const TallCase& c = GetParam();
+    // The rows of the buffer, encoded as a picture of that height; then its height is made the
+    // whole picture's and the rows are placed where they lie in the tall file.
+    int32_t writtenRows = std::min(c.height, 34);
+    Model model = MakeModel({c.name, 40, c.bitCount, 0, c.topDown, {}, c.width, writtenRows, false});
+    Bytes rows = EncodeBmp(model.layout);
+    uint32_t dataOffset = rows[10] | (rows[11] << 8) | (rows[12] << 16) | (rows[13] << 24);
+    Bytes header(rows.begin(), rows.begin() + dataOffset);
+    rows.erase(rows.begin(), rows.begin() + dataOffset);
+    Bytes height;
+    Put32(height, static_cast<uint32_t>(c.topDown ? -c.height : c.height));
+    std::copy(height.begin(), height.end(), header.begin() + 22);
+    uint64_t rowBytes = rows.size() / writtenRows;
+    uint64_t rowsAt = dataOffset + (c.topDown ? 0 : (c.height - writtenRows) * rowBytes);
+
+    std::string path = Write("tall.bmp", header);
+    std::FILE* file = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fseek(file, static_cast<long>(rowsAt), SEEK_SET), 0);
+    ASSERT_EQ(std::fwrite(rows.data(), 1, rows.size(), file), rows.size());
+    std::fclose(file);
+    std::filesystem::resize_file(path, dataOffset + c.height * rowBytes - c.cutBytes);
+
+    ImageBuffer* image = Make(34, 34);
+    EXPECT_EQ(LoadImageFile(path, image), c.result) << c.name;
+    for (int32_t y = 0; y < 34; ++y)
+        for (int32_t x = 0; x < 34; ++x) {
+            bool kept = y >= c.keptFrom && y < c.keptTo && x < c.width;
+            ASSERT_EQ(PixelAt(image, x, y), kept ? model.expected(x, y) : MaskColour)
+                << c.name << " at " << x << "," << y;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, TallPictures, ::testing::ValuesIn(kTallCases),
+                         [](const ::testing::TestParamInfo<TallCase>& info) { return info.param.name; });
 
 TEST_F(ImageTest, MissingFileAndNoDisplay) {
     ImageBuffer* image = Make(34, 34);
