@@ -108,4 +108,15 @@ void BM_LoadDieBmpRows(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadDieBmpRows)->Arg(34)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
+// A 30000 x 30000 picture (a sparse file of 2.7 GB) loaded into a die buffer: the buffer
+// takes the first 34 pixels of 34 rows.
+void BM_LoadDieBmpHuge(benchmark::State& state) {
+    Display display;
+    BitmapFile file(30000, 30000, 34);
+    ImageBuffer* image = CreateImage(34, 34);
+    for (auto _ : state) benchmark::DoNotOptimize(LoadImageFile(file.Path(), image));
+    DestroyImage(image);
+}
+BENCHMARK(BM_LoadDieBmpHuge)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -314,9 +314,9 @@ private:
 
 // Reads and converts the rows that land in the buffer; the rows outside it are passed over by
 // seeking, not read, so a picture far taller than its buffer costs no more than one of the
-// buffer's height. The result is the one that reading every row in file order gives: a file
-// that ends inside a row gives FileIoError (a packed row needs only its pixel bytes, not its
-// padding), and the rows of the buffer that lie before that end stay converted.
+// buffer's height (and the columns of long rows outside it likewise). The result is the one that reading
+// every row in file order gives: a file that ends inside a row gives FileIoError (a packed row needs only its
+// pixel bytes, not its padding), and the rows of the buffer that lie before that end stay converted.
 ResultCode ReadPlainRows(PictureFile& file, const BitmapInfo& info, const Target& target,
                          const RowConverter& converter) {
     uint64_t pixelBytes = (static_cast<uint64_t>(info.width) * info.bitCount + 7) / 8;
@@ -336,11 +336,16 @@ ResultCode ReadPlainRows(PictureFile& file, const BitmapInfo& info, const Target
     if (first < end) {
         // Rows are read whole, padding included, one read per row; only the padding of the last
         // packed row may be missing. A seek costs a system call: only the first row needs one.
-        std::vector<uint8_t> row(static_cast<size_t>(paddedBytes));
+        // Of a row longer than the stream buffer only the bytes of the buffer's columns are
+        // read, and the rest is passed over too: a picture thousands of pixels wide costs no
+        // more than a narrow one, and a row of gigabytes needs no row buffer of that size.
+        uint64_t usedBytes = (uint64_t{target.width} * info.bitCount + 7) / 8;
+        uint64_t takeBytes = paddedBytes > kStreamBufferBytes ? usedBytes : paddedBytes;
+        std::vector<uint8_t> row(static_cast<size_t>(takeBytes));
         uint64_t position = UINT64_MAX;
         for (uint64_t i = first; i < end; ++i) {
             uint64_t offset = info.dataOffset + i * paddedBytes;
-            size_t count = static_cast<size_t>(std::min(paddedBytes, size - offset));
+            size_t count = static_cast<size_t>(std::min(takeBytes, size - offset));
             if (offset != position && !file.Seek(offset)) return FileIoError;
             if (!file.Read(row.data(), count)) return FileIoError;
             position = offset + count;

@@ -504,8 +504,10 @@ const TallCase kTallCases[] = {
     {"packedBottomUpWithoutTheLastPadding", 1, false, 33, 30000, 3, Ok, 0, 34},
     {"packedTopDownWithoutTheLastPadding", 1, true, 33, 30000, 3, Ok, 0, 34},
     {"packedTopDownLastRowCut", 1, true, 33, 30000, 4, FileIoError, 0, 34},
-    {"wide", 24, false, 3000, 40, 0, Ok, 0, 34},
-    {"wideTopDown", 24, true, 3000, 40, 0, Ok, 0, 34},
+    // Rows of 90,000 bytes, of which the buffer takes the first 102.
+    {"wide", 24, false, 30000, 40, 0, Ok, 0, 34},
+    {"wideTopDown", 24, true, 30000, 40, 0, Ok, 0, 34},
+    {"wideLastRowCutAfterTheBuffersColumns", 24, false, 30000, 40, 1, FileIoError, 1, 34},
 };
 
 class TallPictures : public ImageTest, public ::testing::WithParamInterface<TallCase> {};
