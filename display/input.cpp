@@ -12,7 +12,16 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
     {
         SurfaceGuard hold(surfaceLock);
         DisplaySurface* surface = ActiveSurface();
-        if (surface && surface->windowActive && surface->unseenButtons) {
+        if (surface && surface->windowActive && surface->releaseOwed) {
+            // The game saw these buttons held; they were let go and pressed again since. It
+            // sees them released now, so that the new press counts as one at its next look.
+            state = {surface->pressX, surface->pressY, surface->wheelCount,
+                     (surface->buttonMask | surface->unseenButtons) & ~surface->releaseOwed,
+                     surface->pointerClipped};
+            surface->releaseOwed = 0;
+            surface->pressReported = 1;
+            result = Ok;
+        } else if (surface && surface->windowActive && surface->unseenButtons) {
             // A press the game has not seen yet, where it happened, even if already released.
             state = {surface->pressX, surface->pressY, surface->wheelCount,
                      surface->buttonMask | surface->unseenButtons, surface->pointerClipped};
@@ -24,6 +33,7 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
                      surface->pointerClipped};
             result = Ok;
         }
+        if (surface) surface->reportedButtons = result == Ok && state.buttons > 0 ? state.buttons : 0;
     }
     if (x) *x = state.x;
     if (y) *y = state.y;
@@ -65,8 +75,10 @@ void WaitForWindowPass() {
 }
 
 void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y) {
+    const bool releaseUnseen = (surface.reportedButtons & button) && !(surface.buttonMask & button);
     surface.buttonMask |= button;
     if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) return;
+    if (releaseUnseen) surface.releaseOwed |= button;
     if (!surface.unseenButtons) {
         surface.pressX = x;
         surface.pressY = y;
@@ -89,5 +101,6 @@ void ForgetInput(DisplaySurface& surface) {
 void ForgetPresses(DisplaySurface& surface) {
     surface.unseenButtons = 0;
     surface.pressReported = 0;
+    surface.releaseOwed = 0;
     std::memset(surface.unseenKeys, 0, sizeof surface.unseenKeys);
 }

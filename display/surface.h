@@ -61,6 +61,10 @@ struct DisplaySurface {
     uint8_t unseenKeys[128] = {};
     // A query has just reported a press that is over: the next read differs already.
     int32_t pressReported = 0;
+    // The buttons the last query reported held, and those of them that were released and
+    // pressed again since: the next query shows these released, the one after the new press.
+    int32_t reportedButtons = 0;
+    int32_t releaseOwed = 0;
 };
 
 // A recursive lock that knows how deep the calling thread holds it.

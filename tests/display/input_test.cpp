@@ -58,6 +58,17 @@ TEST_F(InputTest, AHeldButtonReadsHeldUntilReleased) {
     ExpectMouse(50, 30, 0);
 }
 
+TEST_F(InputTest, AButtonLetGoAndPressedAgainUnseenReadsReleasedOnceThenPressed) {
+    HeadlessPressButton(1, 50, 30);
+    ExpectMouse(50, 30, 1);
+    HeadlessReleaseButton(1);
+    HeadlessPressButton(1, 60, 40);
+    HeadlessReleaseButton(1);
+    ExpectMouse(60, 40, 0);
+    ExpectMouse(60, 40, 1);
+    ExpectMouse(60, 40, 0);
+}
+
 TEST_F(InputTest, APressIsReportedEvenWhenThePointerHasLeftSince) {
     HeadlessPressButton(1, 50, 30);
     HeadlessReleaseButton(1);

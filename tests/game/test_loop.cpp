@@ -99,6 +99,46 @@ TEST_F(GameTest, EachQuickClickBetweenTwoPassesRollsOnce) {
     }
 }
 
+// A click made while the game sleeps in the roll's 100 ms pause, after the roll's own press was
+// let go, counts once after the pause: in the roll area it rolls again, on Sichern it banks.
+struct PauseClickCase {
+    const char* name;
+    int32_t x, y;
+    std::vector<Draw> draws;
+    int32_t turnSum, humanTotal, saveCount;
+};
+
+void PrintTo(const PauseClickCase& c, std::ostream* out) { *out << c.name; }
+
+class ClickInTheDiePauseTest : public GameTest, public ::testing::WithParamInterface<PauseClickCase> {};
+
+TEST_P(ClickInTheDiePauseTest, CountsOnceAfterThePause) {
+    const PauseClickCase& c = GetParam();
+    StartGame();
+    SeedRandom(SeedFor(c.draws));
+    bool clicked = false;
+    HeadlessOnSleep([&](int32_t ms) {
+        if (ms != 100 || clicked) return;
+        clicked = true;
+        HeadlessReleaseButton(1);
+        HeadlessPressButton(1, c.x, c.y);
+        HeadlessReleaseButton(1);
+    });
+    HeadlessPressButton(1, 50, 30);
+    MainLoopPass();
+    ASSERT_TRUE(clicked);
+    for (int i = 0; i < 3; ++i) MainLoopPass();
+    EXPECT_EQ(game.turnSum, c.turnSum);
+    EXPECT_EQ(game.humanTotal, c.humanTotal);
+    EXPECT_EQ(game.saveCount, c.saveCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Areas, ClickInTheDiePauseTest,
+                         ::testing::Values(PauseClickCase{"Roll", 50, 30, {Die(4), Die(5)}, 9, 0, 0},
+                                           PauseClickCase{
+                                               "Bank", 150, 20, {Die(4), AnyDie(), Limit(1)}, 0, 4, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(GameTest, ADoubleClickOnTheBankAreaBanksOnce) {
     StartGame();
     // The second click lands while the bank's result box holds the game.
@@ -250,6 +290,54 @@ TEST_F(GameTest, EscapePressedWhileABoxIsOpenEndsOnlyAfterTheComputersTurn) {
     EXPECT_EQ(messages()[1], "Computer hat in dieser Runde 8 Punkte erspielt!");
     EXPECT_EQ(game.computerTotal, 8);
 }
+
+// Escape pressed during the computer's turn, in its pause after a shown roll, ends the game
+// once the turn is over: after the computer's bank and its result box, or after its silent 1.
+struct EscapeInTurnCase {
+    const char* name;
+    bool held;
+    int32_t computerMode;
+    std::vector<Draw> draws;
+    int32_t computerTotal;
+};
+
+void PrintTo(const EscapeInTurnCase& c, std::ostream* out) { *out << c.name; }
+
+class EscapeDuringTheComputersTurnTest : public GameTest,
+                                         public ::testing::WithParamInterface<EscapeInTurnCase> {};
+
+TEST_P(EscapeDuringTheComputersTurnTest, EndsTheGameAfterTheTurn) {
+    const EscapeInTurnCase& c = GetParam();
+    StartGame();
+    game.computerMode = c.computerMode;
+    SeedRandom(SeedFor(c.draws));
+    HeadlessOnSleep([&](int32_t ms) {
+        if (ms != 1000) return;
+        if (c.held)
+            HeadlessSetKey(1, true);
+        else
+            HeadlessTapKey(1);
+    });
+    EXPECT_EQ(PassEnding(150, 20, 1), 0);
+    EXPECT_EQ(game.humanTurn, 1);
+    EXPECT_EQ(game.computerTotal, c.computerTotal);
+    EXPECT_EQ(messages().back(), c.computerTotal ? "Computer hat in dieser Runde 6 Punkte erspielt!"
+                                                 : "Sie haben in dieser Runde 0 Punkte erspielt!");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, EscapeDuringTheComputersTurnTest,
+    ::testing::Values(
+        EscapeInTurnCase{
+            "HeldUntilTheBank", true, 0, {Die(3), LimitAbove(1), Variant(1), AnyDie(), Limit(2)}, 6},
+        EscapeInTurnCase{
+            "HeldUntilASilentOne", true, 1, {Die(3), LimitAbove(1), Variant(1), Die(1), LimitAbove(2)}, 0},
+        EscapeInTurnCase{"TappedBeforeASilentOne",
+                         false,
+                         1,
+                         {Die(3), LimitAbove(1), Variant(1), Die(1), LimitAbove(2)},
+                         0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameTest, EveryPassWaitsForOneWindowPass) {
     StartGame();
