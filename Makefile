@@ -13,8 +13,10 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroo
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
+# Measuring the game under Xvfb beside a GTK 3 program (Debian's dice game Tali) idling there too.
+MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils libx11-dev libxtst-dev python3 openbox tali
 
-.PHONY: play test bench fuzz test-asan test-tsan build package memcheck format clean
+.PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format clean
 
 play:
 	@scripts/need-packages.sh $(BUILD_PACKAGES)
@@ -70,6 +72,16 @@ bench:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKRIBBELNEST_BENCH=ON -DKRIBBELNEST_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The figures of the README: wake-ups, processor use, memory and delays of the waiting game
+# (beside Tali), then processor use and memory in a window and in full screen.
+measure:
+	@scripts/need-packages.sh $(MEASURE_PACKAGES)
+	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF
+	cmake --build build-game -j $(JOBS) --target kribbelnest
+	scripts/measure-game.sh build-game 10
+	scripts/measure-window.sh build-game/kribbelnest 10
+	scripts/measure-window.sh build-game/kribbelnest 10 full
 
 fuzz:
 	@scripts/need-packages.sh $(FUZZ_PACKAGES)

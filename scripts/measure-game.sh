@@ -13,8 +13,12 @@
 #    the new pixels: for the board, the first read from which the whole 530 x 450 window no longer
 #    changes; for the click, the first read in which the 34 x 34 die area at (423, 196) differs.
 #    One sample of each per run; every run is a fresh game in an empty directory.
-#  - processor use: in the first run, after the roll, the CPU time of all the game's threads
-#    (/proc/PID/task/*/schedstat, nanoseconds) over 10 s of waiting.
+#  - processor use and wake-ups: in the first run, after the roll, the CPU time of all the game's
+#    threads (/proc/PID/task/*/schedstat, nanoseconds) and their context switches (voluntary and
+#    not, /proc/PID/task/*/status) over 10 s of waiting. Every wake-up of a sleeping thread ends in
+#    one switch, so the switches per second are the wake-ups per second.
+#  - the same figures, over the same 10 s, for a GTK 3 program idling in the same Xvfb: Debian's
+#    dice game Tali (/usr/games/tali), or the program in COMPARE_WITH; skipped when it is missing.
 #  - peak memory: VmHWM of the game in the first run, read while its first bank's message box is
 #    open (after the introduction, the board, a roll and the message box library have all run).
 set -euo pipefail
@@ -33,6 +37,7 @@ xvfb_pid=""
 game_pid=""
 cleanup() {
     [[ -n $game_pid ]] && kill "$game_pid" 2>/dev/null || true
+    [[ -n $compare_pid ]] && kill "$compare_pid" 2>/dev/null || true
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$scratch"
 }
@@ -44,6 +49,23 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$s
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$scratch/display")
+
+# Context switches of every thread of a process so far.
+switches() {
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ {n += $2} END {print n + 0}'
+}
+
+# Peak resident memory of a process.
+peak_memory() { awk '/VmHWM/ {printf "%.1f MB", $2 / 1024}' /proc/"$1"/status; }
+
+# The GTK 3 program to compare with, idling beside the game from the start.
+compare=${COMPARE_WITH:-/usr/games/tali}
+compare_pid=""
+if [[ -x $compare ]]; then
+    (cd "$scratch" && exec "$compare") >"$scratch/compare.log" 2>&1 &
+    compare_pid=$!
+fi
 
 # Sum of the run time of every thread of a process, in nanoseconds.
 cpu_ns() {
@@ -98,9 +120,20 @@ for run in $(seq "$runs"); do
         # The roll's pause; should the roll have been a 1, the computer's turn and its result box.
         wait_in_main_loop "$game_pid"
         start=$(cpu_ns "$game_pid")
+        switches_start=$(switches "$game_pid")
+        if [[ -n $compare_pid ]]; then
+            compare_start=$(cpu_ns "$compare_pid")
+            compare_switches=$(switches "$compare_pid")
+        fi
         threads_before=$(for t in /proc/"$game_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"; done)
         sleep 10
         end=$(cpu_ns "$game_pid")
+        wakeups=$(awk -v d=$(($(switches "$game_pid") - switches_start)) 'BEGIN {printf "%.1f", d / 10}')
+        if [[ -n $compare_pid ]]; then
+            compare_cpu=$(awk -v d=$(($(cpu_ns "$compare_pid") - compare_start)) 'BEGIN {printf "%.2f", d / 1e9 / 10 * 100}')
+            compare_wakeups=$(awk -v d=$(($(switches "$compare_pid") - compare_switches)) 'BEGIN {printf "%.1f", d / 10}')
+            compare_hwm=$(peak_memory "$compare_pid")
+        fi
         threads_after=$(for t in /proc/"$game_pid"/task/*; do echo "${t##*/} $(cut -d' ' -f1 "$t/schedstat")"; done)
         cpu=$(awk -v d=$((end - start)) 'BEGIN {printf "%.2f", d / 1e9 / 10 * 100}')
         # Per thread: the game thread has the process id, the others belong to the window service.
@@ -111,7 +144,7 @@ for run in $(seq "$runs"); do
         sleep 0.15
         xdotool mouseup 1
         sleep 1
-        hwm=$(awk '/VmHWM/ {print $2, $3}' /proc/"$game_pid"/status)
+        hwm=$(peak_memory "$game_pid")
     fi
     kill "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
@@ -119,8 +152,15 @@ for run in $(seq "$runs"); do
 done
 
 echo "Kribbelnest measurements ($runs runs, $(basename "$game") in $build)"
-echo "  processor use while waiting, 10 s:   ${cpu}% of one core (goal <= 1 %): $per_thread"
+echo "  wake-ups while waiting, 10 s:        ${wakeups} a second (goal <= 5)"
+echo "  processor use while waiting, 10 s:   ${cpu}% of one core (goal <= 0.1 %): $per_thread"
 echo "  machine load average at the end:      $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "  peak resident memory (VmHWM):         $hwm (goal <= 24 MB)"
-echo "  last introductory box -> whole board: $(summary <"$scratch/board") (goal <= 100 ms)"
-echo "  click in the roll area -> die shown:  $(summary <"$scratch/click") (goal <= 30 ms)"
+echo "  last introductory box -> whole board: $(summary <"$scratch/board") (goal <= 30 ms)"
+echo "  click in the roll area -> die shown:  $(summary <"$scratch/click") (goal <= 4 ms median)"
+if [[ -n $compare_pid ]]; then
+    echo "$(basename "$compare") (GTK 3) idling in the same Xvfb over the same 10 s:"
+    echo "  wake-ups ${compare_wakeups} a second, processor ${compare_cpu}% of one core, peak resident memory $compare_hwm"
+else
+    echo "no GTK 3 program to compare with ($compare is missing)"
+fi

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Measures the running game window: peak resident memory (VmHWM) and the processor time of
-# the idle window over 10 seconds (utime + stime), under a private Xvfb.
+# Measures the running game window: peak resident memory (VmHWM), the processor time of the
+# idle window over 10 seconds (utime + stime) and its wake-ups (context switches of all its
+# threads), under a private Xvfb.
 #
 #   scripts/measure-window.sh [PROGRAM] [SECONDS] [full]
 #
@@ -8,7 +9,8 @@
 # screen (the board at twice its size) before the measurement.
 # PROGRAM defaults to build/kribbelnest (its introductory message boxes are closed with
 # Return); build-win/tests/window/window_probe measures the backend alone. Goals: at most
-# 24 MB resident and at most 1 % of one core while idle. Exit status 1 when a goal is missed.
+# 24 MB resident, at most 0.1 % of one core and 5 wake-ups a second while idle. Exit status 1
+# when a goal is missed.
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
 program=${1:-$here/build/kribbelnest}
@@ -30,6 +32,17 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / ticks  # utime + stime
 
 
+def switches(pid):
+    # Every wake-up of a sleeping thread ends in one context switch.
+    total = 0
+    for task in os.listdir("/proc/%d/task" % pid):
+        with open("/proc/%d/task/%s/status" % (pid, task)) as f:
+            for line in f:
+                if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                    total += int(line.split()[1])
+    return total
+
+
 with (XServer(1920, 1080, window_manager="openbox") if full else XServer(window_manager="")) as x:
     run = x.start([program])
     pid = run.process.pid
@@ -47,9 +60,10 @@ with (XServer(1920, 1080, window_manager="openbox") if full else XServer(window_
         x.key("alt+Return")
         wait_until(lambda: x.geometry(window.id).size == (1920, 1080), 5, what="full screen")
     time.sleep(1.0)
-    before, started = cpu_seconds(pid), time.monotonic()
+    before, woken, started = cpu_seconds(pid), switches(pid), time.monotonic()
     time.sleep(seconds)
     used, elapsed = cpu_seconds(pid) - before, time.monotonic() - started
+    wakeups = (switches(pid) - woken) / elapsed
     status = process_status(pid)
     hwm_kb = int(status["VmHWM"].split()[0])
     rss_kb = int(status["VmRSS"].split()[0])
@@ -60,7 +74,8 @@ share = 100.0 * used / elapsed
 print("program:          %s (%s)" % (program, "full screen 1920 x 1080" if full else "window"))
 print("peak resident:    %.1f MB (VmHWM %d kB; now %d kB, %s threads)" % (hwm_kb / 1024, hwm_kb, rss_kb, threads))
 print("idle processor:   %.2f %% of one core (%.2f s in %.1f s)" % (share, used, elapsed))
-ok = hwm_kb <= 24 * 1024 and share <= 1.0
-print("goals (<= 24 MB, <= 1 %%): %s" % ("met" if ok else "MISSED"))
+print("idle wake-ups:     %.1f a second" % wakeups)
+ok = hwm_kb <= 24 * 1024 and share <= 0.1 and wakeups <= 5
+print("goals (<= 24 MB, <= 0.1 %%, <= 5 wake-ups a second): %s" % ("met" if ok else "MISSED"))
 sys.exit(0 if ok else 1)
 PY
