@@ -21,9 +21,9 @@ std::FILE* OpenRegularFile(const char* path, uint64_t* size) {
     if (fd < 0) return nullptr;
 
     struct stat status {};
+    // Of the status flags only O_NONBLOCK was set, so setting O_RDONLY alone clears it.
     bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    int flags = regular ? fcntl(fd, F_GETFL) : -1;
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    if (!regular || fcntl(fd, F_SETFL, O_RDONLY) != 0) {
         close(fd);
         return nullptr;
     }

@@ -336,11 +336,12 @@ ResultCode ReadPlainRows(PictureFile& file, const BitmapInfo& info, const Target
     if (first < end) {
         // Rows are read whole, padding included, one read per row; only the padding of the last
         // packed row may be missing. A seek costs a system call: only the first row needs one.
-        // Of a row longer than the stream buffer only the bytes of the buffer's columns are
-        // read, and the rest is passed over too: a picture thousands of pixels wide costs no
-        // more than a narrow one, and a row of gigabytes needs no row buffer of that size.
+        // Of a row longer than 64 KiB only the bytes of the buffer's columns are read, and the
+        // rest is passed over too: a picture thousands of pixels wide costs little more than a
+        // narrow one, and a row of gigabytes needs no row buffer of that size.
+        constexpr uint64_t kLongRowBytes = 64 * 1024;
         uint64_t usedBytes = (uint64_t{target.width} * info.bitCount + 7) / 8;
-        uint64_t takeBytes = paddedBytes > kStreamBufferBytes ? usedBytes : paddedBytes;
+        uint64_t takeBytes = paddedBytes > kLongRowBytes ? usedBytes : paddedBytes;
         std::vector<uint8_t> row(static_cast<size_t>(takeBytes));
         uint64_t position = UINT64_MAX;
         for (uint64_t i = first; i < end; ++i) {
