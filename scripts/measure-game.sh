@@ -45,7 +45,9 @@ trap cleanup EXIT
 
 g++ -O2 -std=c++20 "$root/scripts/measure-game-probe.cpp" -o "$scratch/probe" -lX11 -l:libXtst.so.6
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
+# A wide screen: the game's window and boxes come up in its middle, Tali's window at its left
+# edge, so that neither covers the other.
+Xvfb -displayfd 3 -screen 0 2560x1024x24 -nolisten tcp 3>"$scratch/display" 2>"$scratch/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.05; done
 export DISPLAY=:$(cat "$scratch/display")
