@@ -1,7 +1,7 @@
 // The game window on SDL2: the window thread that owns it, copies the changed surface rows
-// onto its software framebuffer about every 10 ms, samples the keyboard and keeps the input
-// state. Depends on display/surface.h (the surface and surfaceLock) and SDL2; every SDL call
-// of the window happens on the window thread.
+// onto its software framebuffer as soon as the game has drawn them, takes the window's events
+// and keeps the input state. Depends on display/surface.h (the surface and surfaceLock) and SDL2; every SDL
+// call of the window happens on the window thread.
 #include "display/platform_window.h"
 
 #include <SDL.h>
@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
+#include <wayland-client-core.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,8 +33,8 @@ using Clock = std::chrono::steady_clock;
 
 // While events come in, passes follow on a 10 ms beat for a short while after the last one
 // (SDL reports a lost focus only some 200 ms after the display did, at a later pass); then
-// the thread sleeps until the display, the game thread or SDL's half-minute screen-saver
-// timer wakes it. Without an X connection to watch (Wayland) the beat goes on.
+// the thread sleeps until the display connection (X11 or Wayland), the game thread or SDL's
+// half-minute screen-saver timer wakes it.
 constexpr auto kPassPause = std::chrono::milliseconds(10);
 constexpr auto kLinger = std::chrono::milliseconds(300);
 constexpr auto kLongestSleep = std::chrono::seconds(25);
@@ -128,7 +129,8 @@ struct GameWindow {
     int placeChecks = 0;
     std::vector<SDL_Rect> rects;
     SDL_Cursor* arrow = nullptr;
-    Display* display = nullptr;  // SDL's X11 connection, watched while the thread sleeps
+    Display* display = nullptr;     // SDL's X11 connection, watched while the thread sleeps
+    wl_display* wayland = nullptr;  // or SDL's Wayland connection
     Clock::time_point lingerUntil;
 };
 
@@ -217,8 +219,10 @@ bool CreateGameWindow(GameWindow& game, int32_t width, int32_t height, const std
     SDL_StopTextInput();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(game.window, &info) && info.subsystem == SDL_SYSWM_X11)
-        game.display = info.info.x11.display;
+    if (SDL_GetWindowWMInfo(game.window, &info)) {
+        if (info.subsystem == SDL_SYSWM_X11) game.display = info.info.x11.display;
+        if (info.subsystem == SDL_SYSWM_WAYLAND) game.wayland = info.info.wl.display;
+    }
     // Brought to the front with the keyboard focus. A window manager is asked to do that;
     // without one the focus is set directly (with one, the window may not be viewable yet).
     SDL_RaiseWindow(game.window);
@@ -522,10 +526,24 @@ InputSnapshot TakeInput(const DisplaySurface& surface) {
 // the deadline comes.
 void WaitForWork(const GameWindow& game, int wakeFd, Clock::time_point deadline) {
     if (game.display && XEventsQueued(game.display, QueuedAlready) > 0) return;
+    // On Wayland the renderer reads the connection too: events it has queued for SDL are
+    // taken at once. Otherwise the thread waits on the connection the way every Wayland
+    // client does, and reads what came for SDL's next pass to dispatch.
+    if (game.wayland) {
+        if (wl_display_prepare_read(game.wayland) != 0) return;
+        wl_display_flush(game.wayland);
+    }
+    int connection = game.display ? ConnectionNumber(game.display) : -1;
+    if (game.wayland) connection = wl_display_get_fd(game.wayland);
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    pollfd watched[2] = {{wakeFd, POLLIN, 0},
-                         {game.display ? ConnectionNumber(game.display) : -1, POLLIN, 0}};
-    poll(watched, 2, static_cast<int>(std::max<decltype(left)>(left, 0)));
+    pollfd watched[2] = {{wakeFd, POLLIN, 0}, {connection, POLLIN, 0}};
+    int ready = poll(watched, 2, static_cast<int>(std::max<decltype(left)>(left, 0)));
+    if (game.wayland) {
+        if (ready > 0 && (watched[1].revents & POLLIN))
+            wl_display_read_events(game.wayland);
+        else
+            wl_display_cancel_read(game.wayland);
+    }
     uint64_t count = 0;
     while (read(wakeFd, &count, sizeof count) > 0) {
     }
@@ -638,7 +656,7 @@ void WindowThread() {
     game.lingerUntil = Clock::now() + kLinger;
     auto nextPass = Clock::now();
     for (;;) {
-        bool beating = !game.display || Clock::now() < game.lingerUntil;
+        bool beating = !(game.display || game.wayland) || Clock::now() < game.lingerUntil;
         WaitForWork(game, link.wakeFd, beating ? nextPass : Clock::now() + kLongestSleep);
         auto now = Clock::now();
         // A pass that ran late starts the beat anew.

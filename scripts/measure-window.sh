@@ -3,10 +3,11 @@
 # idle window over 10 seconds (utime + stime) and its wake-ups (context switches of all its
 # threads), under a private Xvfb.
 #
-#   scripts/measure-window.sh [PROGRAM] [SECONDS] [full]
+#   scripts/measure-window.sh [PROGRAM] [SECONDS] [full|wayland]
 #
 # With "full" the game runs under openbox on a 1920 x 1080 screen and is switched to full
-# screen (the board at twice its size) before the measurement.
+# screen (the board at twice its size) before the measurement. With "wayland" it runs natively
+# on a nested weston (SDL_VIDEODRIVER=wayland); its introductory boxes still come up on X.
 # PROGRAM defaults to build/kribbelnest (its introductory message boxes are closed with
 # Return); build-win/tests/window/window_probe measures the backend alone. Goals: at most
 # 24 MB resident, at most 0.1 % of one core and 5 wake-ups a second while idle. Exit status 1
@@ -19,10 +20,11 @@ mode=${3:-window}
 [ -x "$program" ] || { echo "measure-window: no program at $program (build it first)" >&2; exit 2; }
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
 PYTHONPATH="$here/tests/window" exec python3 - "$program" "$seconds" "$mode" <<'PY'
-import os, sys, time
-from harness import GAME_SIZE, XServer, process_status, wait_until
+import contextlib, os, sys, time
+from harness import GAME_SIZE, Weston, XServer, process_status, wait_until
 
-program, seconds, full = sys.argv[1], float(sys.argv[2]), sys.argv[3] == "full"
+program, seconds, mode = sys.argv[1], float(sys.argv[2]), sys.argv[3]
+full, wayland = mode == "full", mode == "wayland"
 ticks = os.sysconf("SC_CLK_TCK")
 
 
@@ -43,18 +45,25 @@ def switches(pid):
     return total
 
 
-with (XServer(1920, 1080, window_manager="openbox") if full else XServer(window_manager="")) as x:
-    run = x.start([program])
+with contextlib.ExitStack() as stack:
+    x = stack.enter_context(XServer(1920, 1080, window_manager="openbox") if full else XServer(window_manager=""))
+    compositor = stack.enter_context(Weston(x)) if wayland else None
+    run = x.start([program], env=compositor.env(SDL_VIDEODRIVER="wayland") if wayland else None)
     pid = run.process.pid
 
     def game_window():
-        # The game shows its introductory boxes before the window: close each one.
-        for box in x.message_boxes():
+        # The game shows its introductory boxes before the window: close each one. On Wayland
+        # the window is inside weston's output, where X sees none: its board is waited for.
+        boxes = x.message_boxes()
+        for box in boxes:
             x.close_message_box(box)
+        if wayland:
+            return None if boxes or len(os.listdir("/proc/%d/task" % pid)) < 2 else True
         return x.find_window(size=GAME_SIZE)
 
     window = wait_until(game_window, 30, interval=0.2, what="the game window")
-    x.focus(window)
+    if not wayland:
+        x.focus(window)
     if full:
         time.sleep(0.5)
         x.key("alt+Return")
@@ -71,7 +80,7 @@ with (XServer(1920, 1080, window_manager="openbox") if full else XServer(window_
     run.stop()
 
 share = 100.0 * used / elapsed
-print("program:          %s (%s)" % (program, "full screen 1920 x 1080" if full else "window"))
+print("program:          %s (%s)" % (program, {"full": "full screen 1920 x 1080", "wayland": "window on weston"}.get(mode, "window")))
 print("peak resident:    %.1f MB (VmHWM %d kB; now %d kB, %s threads)" % (hwm_kb / 1024, hwm_kb, rss_kb, threads))
 print("idle processor:   %.2f %% of one core (%.2f s in %.1f s)" % (share, used, elapsed))
 print("idle wake-ups:     %.1f a second" % wakeups)
