@@ -31,10 +31,12 @@ constexpr size_t kStreamBufferBytes = 64 * 1024;
 // An open picture file with its size, read through the C library's buffered stream.
 class PictureFile {
 public:
-    // A stream buffer of 64 KiB: a background picture is read in a few system calls rather
-    // than one per 4 KiB.
-    PictureFile(std::FILE* stream, uint64_t size) : stream_(stream), size_(size) {
-        std::setvbuf(stream_, nullptr, _IOFBF, kStreamBufferBytes);
+    // A stream buffer of 64 KiB of our own (the C library would take the size of a buffer
+    // it allocates only as a hint): a background picture is read in a few system calls
+    // rather than one per 4 KiB.
+    PictureFile(std::FILE* stream, uint64_t size)
+        : stream_(stream), size_(size), buffer_(std::make_unique<char[]>(kStreamBufferBytes)) {
+        std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBufferBytes);
     }
     ~PictureFile() { std::fclose(stream_); }
     PictureFile(const PictureFile&) = delete;
@@ -71,6 +73,7 @@ public:
 private:
     std::FILE* stream_;
     uint64_t size_ = 0;
+    std::unique_ptr<char[]> buffer_;  // outlives the stream, which is closed first
 };
 
 // ---- block files ----
