@@ -91,6 +91,24 @@ class GameClicks(XServerTestCase):
             time.sleep(0.15)  # the pause after each die
         self.assertTrue(run.running())
 
+    def test_a_double_click_rolls_twice(self):
+        # The second click of a double click comes while the game sleeps in the first die's
+        # pause; it rolls once that pause is over.
+        run, window, dice = self.start(lambda d, shown, _: rolls_differ(d, 2, shown))
+        self.x.move_screen(0, 0)
+        self.x.move(window, *ROLL_POINT)
+        dice.human_roll()
+        second = dice.human_roll()[1]
+        self.x.tool("xdotool", "click", "--repeat", "2", "--delay", "40", "1")
+
+        def rolled_twice(shot):
+            self.assertEqual(die_face(shot, HUMAN_DIE), second, "the die after a double click")
+
+        self.x.wait_screen(window, rolled_twice, timeout=3)
+        time.sleep(0.4)
+        self.assertEqual(die_face(self.x.screenshot(window), HUMAN_DIE), second, "a third roll")
+        self.assertTrue(run.running())
+
     def test_first_click_after_each_bank_rolls_and_the_box_is_a_dialog(self):
         def quick_turns(d, last, turn_sum):
             # Five rounds of a roll (not a 1, and another picture than the round before), a bank
