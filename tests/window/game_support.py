@@ -139,6 +139,9 @@ def find_text(image, text, left=0, top=0, right=None, bottom=None):
         for y in range(top, bottom - 7):
             for x in range(left, right - width + 1):
                 colour = image.pixel(x + ink[0][0], y + ink[0][1])
+                # One paper pixel first: an even area (a board not drawn yet) is passed at once.
+                if image.pixel(x + paper[0][0], y + paper[0][1]) == colour:
+                    continue
                 if all(image.pixel(x + dx, y + dy) == colour for dx, dy in ink) and \
                         not any(image.pixel(x + dx, y + dy) == colour for dx, dy in paper):
                     return (x, y)

@@ -14,7 +14,7 @@ def main():
             if find_text(shot, "sichert, gewinnt!") is None:
                 raise HarnessError("the goal sentence is not on the board")
 
-        shot = x.wait_screen(window, goal_shown)
+        shot = x.wait_screen(window, goal_shown, timeout=20)
         where = find_text(shot, "100")
         if where is not None:
             raise HarnessError("the board shows 100 at %r with a target of 20" % (where,))
