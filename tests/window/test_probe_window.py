@@ -127,6 +127,30 @@ class ProbeWindow(ProbeTestCase):
         self.x.focus(window)
         self.mouse(run, "60 70 0 0 0")
 
+    def test_a_button_held_across_a_focus_change_reads_released(self):
+        if self.x.window_manager:
+            # There the focus is taken away by minimising the window, and openbox, restoring it
+            # while the button is down, sometimes takes the focus and the pointer back.
+            self.skipTest("the focus moves by minimising under a window manager")
+        run, window = self.open_probe()
+        self.x.move(window, 60, 70)
+        self.x.button_down(1)
+        try:
+            self.mouse(run, "60 70 0 1 0")
+            self.x.take_focus_away(window)
+            self.mouse(run, "-1 -1 -1 -1 -1")
+            self.x.focus(window)
+            self.mouse(run, "60 70 0 0 0")
+        finally:
+            self.x.button_up(1)
+        # The release changes nothing, and the next press is one.
+        self.x.button_down(1)
+        try:
+            self.mouse(run, "60 70 0 1 0")
+        finally:
+            self.x.button_up(1)
+        self.mouse(run, "60 70 0 0 0")
+
     def test_keys_and_their_twins(self):
         run, window = self.open_probe()
         for key, code in (("Control_R", 29), ("Control_L", 29), ("KP_Enter", 28), ("Return", 28),
