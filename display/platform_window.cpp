@@ -150,6 +150,10 @@ void StartEvents() {
     // moves would end that grab too; the release would go elsewhere and SDL, believing the
     // button still held, would drop its next press.
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
+    // The click that gives the window the focus counts like any other: SDL would drop a press
+    // that comes within 10 ms of the focus, which is how a click on the unfocused window
+    // arrives under a window manager.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The X11 driver only: SDL's off-screen driver would "open" a window nobody sees.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     SDL_InitSubSystem(SDL_INIT_EVENTS);

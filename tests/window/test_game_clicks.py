@@ -109,6 +109,21 @@ class GameClicks(XServerTestCase):
         self.assertEqual(die_face(self.x.screenshot(window), HUMAN_DIE), second, "a third roll")
         self.assertTrue(run.running())
 
+    def test_the_click_that_focuses_the_game_rolls(self):
+        if not self.x.window_manager:
+            self.skipTest("without a window manager a click gives no focus")
+        run, window, dice = self.start(lambda d, shown, _: rolls_differ(d, 1, shown))
+        # The pointer passes over the board, as a hand on the mouse does after a computer's turn.
+        self.x.move(window, 300, 300)
+        time.sleep(0.3)
+        # Another program has the focus; the player clicks Wuerfeln on the game.
+        other = self.x.start(["xmessage", "-geometry", "+0+0", "ein anderes Programm"])
+        self.addCleanup(other.stop)
+        note = wait_until(lambda: self.x.find_window(title="xmessage"), 10, what="the other program")
+        self.x.focus(note)
+        wait_until(lambda: self.focused() != window.id, 5, what="the focus on the other program")
+        self.roll_and_check(window, dice, lambda: self.x.click(window, *ROLL_POINT), "the click that focuses the game")
+
     def test_first_click_after_each_bank_rolls_and_the_box_is_a_dialog(self):
         def quick_turns(d, last, turn_sum):
             # Five rounds of a roll (not a 1, and another picture than the round before), a bank
