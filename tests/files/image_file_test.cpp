@@ -15,7 +15,7 @@
 #include "display/headless.h"
 #include "files/image.h"
 #include "image_test_support.h"
-#include "special_files.h"
+#include "non_regular_files.h"
 
 namespace {
 

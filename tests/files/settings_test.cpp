@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "special_files.h"
+#include "non_regular_files.h"
 
 namespace {
 
