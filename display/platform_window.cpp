@@ -1,7 +1,7 @@
 // The game window on SDL2: the window thread that owns it, copies the changed surface rows
 // onto its software framebuffer as soon as the game has drawn them, takes the window's events
-// and keeps the input state. Depends on display/surface.h (the surface and surfaceLock) and SDL2; every SDL
-// call of the window happens on the window thread.
+// and keeps the input state (the copying in platform_window_present.cpp, the events in
+// platform_window_input.cpp). Every SDL call of the window happens on the window thread.
 #include "display/platform_window.h"
 
 #include <SDL.h>
@@ -25,11 +25,12 @@
 
 #include "display/input.h"
 #include "display/platform.h"
+#include "display/platform_window_state.h"
 #include "display/surface.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace sdl_window;
 
 // While events come in, passes follow on a 10 ms beat for a short while after the last one
 // (SDL reports a lost focus only some 200 ms after the display did, at a later pass); then
@@ -104,35 +105,6 @@ WindowLink& Link() {
     static WindowLink& link = *new WindowLink;
     return link;
 }
-
-// The window thread's own state; nothing here is touched by another thread.
-struct GameWindow {
-    SDL_Window* window = nullptr;
-    int32_t width = 0;  // the surface's size
-    int32_t height = 0;
-    bool fullScreen = false;
-    bool hasFocus = false;
-    bool minimised = false;
-    SDL_Surface* target = nullptr;  // the window's framebuffer as last seen
-    int targetWidth = 0;
-    int targetHeight = 0;
-    // How the surface is presented: at a whole-number scale (full screen: the largest that
-    // fits) with its top-left corner at (offsetX, offsetY), centred on black.
-    int scale = 1;
-    int offsetX = 0;
-    int offsetY = 0;
-    // The framed window's place, taken again when full screen ends.
-    int windowedX = 0;
-    int windowedY = 0;
-    // After full screen the window manager may still place the frame where the window was
-    // meant to be: the window is moved back while this many moves are left.
-    int placeChecks = 0;
-    std::vector<SDL_Rect> rects;
-    SDL_Cursor* arrow = nullptr;
-    Display* display = nullptr;     // SDL's X11 connection, watched while the thread sleeps
-    wl_display* wayland = nullptr;  // or SDL's Wayland connection
-    Clock::time_point lingerUntil;
-};
 
 // ---- window creation and removal ----
 
@@ -256,274 +228,6 @@ void RemoveGameWindow(GameWindow& game) {
     game.arrow = nullptr;
     SDL_EnableScreenSaver();
     SDL_Quit();
-}
-
-// ---- presentation ----
-
-void MarkAllRows(DisplaySurface& surface) {
-    std::fill(surface.changedRows.begin(), surface.changedRows.end(), uint8_t{1});
-}
-
-// Full screen needs a window manager that offers it; without one SDL would believe in a
-// full-screen window the X server never made.
-bool FullScreenOffered(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    Display* display = info.info.x11.display;
-    Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
-    Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", True);
-    if (supported == None || fullScreen == None) return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    bool offered = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM, &type,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        offered = std::find(atoms, atoms + count, fullScreen) != atoms + count;
-    }
-    if (data) XFree(data);
-    return offered;
-}
-
-// Switches between the framed window and the full-screen presentation of the same surface.
-// When the full-screen presentation cannot be set up, the framed window stays. Leaving full
-// screen puts the window back where it was: some window managers would otherwise move it by
-// their frame's size at each round trip.
-void ToggleFullScreen(GameWindow& game, DisplaySurface& surface) {
-    if (game.fullScreen) {
-        SDL_SetWindowFullscreen(game.window, 0);
-        SDL_SetWindowSize(game.window, game.width, game.height);
-        SDL_SetWindowPosition(game.window, game.windowedX, game.windowedY);
-        game.fullScreen = false;
-        game.placeChecks = 3;
-    } else if (FullScreenOffered(game.window)) {
-        SDL_GetWindowPosition(game.window, &game.windowedX, &game.windowedY);
-        if (SDL_SetWindowFullscreen(game.window, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
-            game.fullScreen = true;
-        } else {
-            SDL_SetWindowFullscreen(game.window, 0);
-            SDL_SetWindowSize(game.window, game.width, game.height);
-            SDL_SetWindowPosition(game.window, game.windowedX, game.windowedY);
-        }
-    }
-    game.target = nullptr;
-    MarkAllRows(surface);
-}
-
-// Fetches the framebuffer; a new or resized one is cleared to black and gets the whole surface
-// at the largest whole-number scale that fits, centred.
-bool PrepareTarget(GameWindow& game, DisplaySurface& surface) {
-    SDL_Surface* target = SDL_GetWindowSurface(game.window);
-    if (!target) return false;
-    if (target != game.target || target->w != game.targetWidth || target->h != game.targetHeight) {
-        game.target = target;
-        game.targetWidth = target->w;
-        game.targetHeight = target->h;
-        game.scale = std::max(1, std::min(target->w / game.width, target->h / game.height));
-        game.offsetX = std::max(0, (target->w - game.width * game.scale) / 2);
-        game.offsetY = std::max(0, (target->h - game.height * game.scale) / 2);
-        if (target->w != game.width || target->h != game.height) {
-            SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
-            game.rects.assign(1, SDL_Rect{0, 0, target->w, target->h});
-        }
-        MarkAllRows(surface);
-    }
-    return true;
-}
-
-// Copies the marked rows into the framebuffer, scaled by SDL (nearest pixel, so every pixel
-// stays sharp), and clears the marks. Only red, green and blue reach the screen: the surface
-// is read as XRGB, whose top byte means nothing.
-void CopyChangedRows(GameWindow& game, DisplaySurface& surface) {
-    if (std::find(surface.changedRows.begin(), surface.changedRows.end(), uint8_t{1}) ==
-        surface.changedRows.end())
-        return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(surface.pixels.data(), game.width, game.height,
-                                                             32, surface.pitch, SDL_PIXELFORMAT_RGB888);
-    if (!source) return;
-    int row = 0;
-    while (row < game.height) {
-        if (!surface.changedRows[row]) {
-            ++row;
-            continue;
-        }
-        int first = row;
-        for (; row < game.height && surface.changedRows[row]; ++row) surface.changedRows[row] = 0;
-        SDL_Rect from{0, first, game.width, row - first};
-        SDL_Rect to{game.offsetX, game.offsetY + first * game.scale, game.width * game.scale,
-                    (row - first) * game.scale};
-        int copied = game.scale == 1 ? SDL_BlitSurface(source, &from, game.target, &to)
-                                     : SDL_BlitScaled(source, &from, game.target, &to);
-        if (copied == 0 && to.w > 0 && to.h > 0) game.rects.push_back(to);
-    }
-    SDL_FreeSurface(source);
-}
-
-// ---- input ----
-
-void SampleKeyboard(DisplaySurface& surface) {
-    int count = 0;
-    const Uint8* keys = SDL_GetKeyboardState(&count);
-    if (!keys) return;
-    uint8_t states[128] = {};
-    for (int scancode = 0; scancode < count; ++scancode)
-        if (keys[scancode]) states[SetOneScancode(scancode)] = 1;
-    states[0] = 0;
-    std::memcpy(surface.keyStates, states, sizeof states);
-}
-
-int32_t ButtonBit(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT:
-            return 1;
-        case SDL_BUTTON_RIGHT:
-            return 2;
-        case SDL_BUTTON_MIDDLE:
-            return 4;
-        case SDL_BUTTON_X1:
-            return 8;
-        case SDL_BUTTON_X2:
-            return 16;
-        default:
-            return 0;
-    }
-}
-
-// Focus gained or lost, minimised or restored: keys and buttons are forgotten and the
-// whole surface is shown again.
-void FocusChanged(GameWindow& game, DisplaySurface& surface) {
-    surface.windowActive = game.hasFocus && !game.minimised ? 1 : 0;
-    ForgetInput(surface);
-    MarkAllRows(surface);
-}
-
-// The surface pixel under window position (x, y); outside the surface (the black border of
-// the full-screen presentation) it lies below 0 or beyond the surface's size.
-SDL_Point SurfacePoint(const GameWindow& game, int x, int y) {
-    auto down = [&](int offset) { return offset >= 0 ? offset / game.scale : -1; };
-    return {down(x - game.offsetX), down(y - game.offsetY)};
-}
-
-void SetPointer(GameWindow& game, DisplaySurface& surface, int x, int y) {
-    // The low 16 bits of the client-area position, as unsigned values.
-    SDL_Point at = SurfacePoint(game, x, y);
-    surface.pointerX = at.x & 0xFFFF;
-    surface.pointerY = at.y & 0xFFFF;
-}
-
-void HandleWindowEvent(GameWindow& game, DisplaySurface& surface, const SDL_WindowEvent& event) {
-    switch (event.event) {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-            game.hasFocus = true;
-            break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-            game.hasFocus = false;
-            break;
-        case SDL_WINDOWEVENT_MINIMIZED:
-        case SDL_WINDOWEVENT_HIDDEN:
-            game.minimised = true;
-            break;
-        case SDL_WINDOWEVENT_RESTORED:
-        case SDL_WINDOWEVENT_SHOWN:
-            game.minimised = false;
-            break;
-        case SDL_WINDOWEVENT_MAXIMIZED:
-            // The maximise box: the full-screen presentation instead of a larger window.
-            game.minimised = false;
-            SDL_RestoreWindow(game.window);
-            if (!game.fullScreen) ToggleFullScreen(game, surface);
-            break;
-        case SDL_WINDOWEVENT_EXPOSED:
-            MarkAllRows(surface);
-            return;
-        case SDL_WINDOWEVENT_MOVED:
-            // Placed by the window manager after full screen, but not where it was: again.
-            if (game.placeChecks > 0 && !game.fullScreen &&
-                (event.data1 != game.windowedX || event.data2 != game.windowedY)) {
-                --game.placeChecks;
-                SDL_SetWindowPosition(game.window, game.windowedX, game.windowedY);
-            }
-            return;
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            game.target = nullptr;
-            return;
-        default:
-            // The close request (close button, window menu, Alt+F4) does nothing.
-            return;
-    }
-    FocusChanged(game, surface);
-}
-
-void HandleEvent(GameWindow& game, DisplaySurface& surface, const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_WINDOWEVENT:
-            if (event.window.windowID == SDL_GetWindowID(game.window))
-                HandleWindowEvent(game, surface, event.window);
-            break;
-        case SDL_MOUSEMOTION:
-            SetPointer(game, surface, event.motion.x, event.motion.y);
-            break;
-        case SDL_MOUSEBUTTONDOWN: {
-            SetPointer(game, surface, event.button.x, event.button.y);
-            SDL_Point at = SurfacePoint(game, event.button.x, event.button.y);
-            RecordButtonPress(surface, ButtonBit(event.button.button), at.x, at.y);
-            break;
-        }
-        case SDL_MOUSEBUTTONUP:
-            SetPointer(game, surface, event.button.x, event.button.y);
-            RecordButtonRelease(surface, ButtonBit(event.button.button));
-            break;
-        case SDL_MOUSEWHEEL: {
-            int turn = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
-            if (turn > 0) ++surface.wheelCount;
-            if (turn < 0) --surface.wheelCount;
-            break;
-        }
-        case SDL_KEYDOWN:
-            if (!event.key.repeat) RecordKeyPress(surface, SetOneScancode(event.key.keysym.scancode));
-            if ((event.key.keysym.scancode == SDL_SCANCODE_RETURN ||
-                 event.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
-                (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat)
-                ToggleFullScreen(game, surface);
-            break;
-        default:
-            // SDL_QUIT is ignored: the window stays and the game goes on.
-            break;
-    }
-}
-
-// The pointer lies inside the client area when SDL has it over the window and its position
-// falls on the surface.
-void UpdatePointerInside(const GameWindow& game, DisplaySurface& surface) {
-    int x = 0;
-    int y = 0;
-    SDL_GetMouseState(&x, &y);
-    SDL_Point at = SurfacePoint(game, x, y);
-    surface.pointerInside = SDL_GetMouseFocus() == game.window && at.x >= 0 && at.y >= 0 &&
-                            at.x < game.width && at.y < game.height;
-}
-
-// The input state as the game reads it, to tell whether a pass changed it.
-struct InputSnapshot {
-    int32_t values[8];
-    uint8_t keys[128];
-    uint8_t unseenKeys[128];
-    bool operator==(const InputSnapshot&) const = default;
-};
-
-InputSnapshot TakeInput(const DisplaySurface& surface) {
-    InputSnapshot snapshot{{surface.windowActive, surface.pointerInside, surface.pointerX, surface.pointerY,
-                            surface.buttonMask, surface.wheelCount, surface.unseenButtons, surface.pressX},
-                           {},
-                           {}};
-    std::memcpy(snapshot.keys, surface.keyStates, sizeof snapshot.keys);
-    std::memcpy(snapshot.unseenKeys, surface.unseenKeys, sizeof snapshot.unseenKeys);
-    return snapshot;
 }
 
 // Sleeps until the display connection has something, the game thread wakes the thread, or
