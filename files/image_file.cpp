@@ -315,11 +315,11 @@ private:
     bool plainMasks_ = false;
 };
 
-// Reads and converts the rows that land in the buffer; the rows outside it are passed over by
-// seeking, not read, so a picture far taller than its buffer costs no more than one of the
-// buffer's height (and the columns of long rows outside it likewise). The result is the one that reading
-// every row in file order gives: a file that ends inside a row gives FileIoError (a packed row needs only its
-// pixel bytes, not its padding), and the rows of the buffer that lie before that end stay converted.
+// Reads and converts the rows that land in the buffer and passes over the others by seeking,
+// so a picture far taller or wider than its buffer costs about what one of the buffer's size
+// does. The result is that of reading every row in file order: a file that ends inside a row
+// (a packed row needs only its pixel bytes) gives FileIoError, and the buffer's rows before
+// that end stay converted.
 ResultCode ReadPlainRows(PictureFile& file, const BitmapInfo& info, const Target& target,
                          const RowConverter& converter) {
     uint64_t pixelBytes = (static_cast<uint64_t>(info.width) * info.bitCount + 7) / 8;
