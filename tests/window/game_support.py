@@ -2,6 +2,7 @@
 boxes, the picture files beside it, and what the board's parts look like on the screen.
 """
 
+import functools
 import os
 import re
 import shutil
@@ -109,6 +110,7 @@ def cell_has(shot, row, column, colour):
     return colour in area(shot, (column - 1) * 8, (row - 1) * 8, 8, 8)
 
 
+@functools.lru_cache(maxsize=None)
 def _font():
     """The game's 8 x 8 font from its source: 256 glyphs of 8 rows, bit 0 the leftmost pixel."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "display", "font.cpp")
