@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "display/draw.h"
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "display/surface.h"
 #include "display/text.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "display/surface.h"
 #include "files/image.h"
 #include "tests/files/bmp_bytes.h"

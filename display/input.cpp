@@ -2,6 +2,7 @@
 // rules by which a backend records presses into it.
 #include "display/input.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/platform.h"
@@ -21,12 +22,21 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
             surface->releaseOwed = 0;
             surface->pressReported = 1;
             result = Ok;
+        } else if (surface && surface->windowActive && surface->keyReleaseOwed) {
+            // A key's click is over: released where it was pressed, before any later press.
+            state = {surface->pressX, surface->pressY, surface->wheelCount, surface->buttonMask,
+                     surface->pointerClipped};
+            surface->keyReleaseOwed = 0;
+            surface->pressReported = 1;
+            result = Ok;
         } else if (surface && surface->windowActive && surface->unseenButtons) {
             // A press the game has not seen yet, where it happened, even if already released.
             state = {surface->pressX, surface->pressY, surface->wheelCount,
                      surface->buttonMask | surface->unseenButtons, surface->pointerClipped};
             surface->pressReported = (surface->unseenButtons & ~surface->buttonMask) != 0;
+            if (surface->keyClicked) surface->keyReleaseOwed = surface->pressReported = 1;
             surface->unseenButtons = 0;
+            surface->keyClicked = 0;
             result = Ok;
         } else if (surface && surface->windowActive && surface->pointerInside) {
             state = {surface->pointerX, surface->pointerY, surface->wheelCount, surface->buttonMask,
@@ -88,6 +98,21 @@ void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32
 
 void RecordButtonRelease(DisplaySurface& surface, int32_t button) { surface.buttonMask &= ~button; }
 
+void RecordBoardKey(DisplaySurface& surface, BoardKey key) {
+    // Points inside the board's "Wuerfeln" and "Sichern" buttons.
+    constexpr int32_t kRollX = 56, kRollY = 38;
+    constexpr int32_t kBankX = 178, kBankY = 26;
+    const bool roll = key == BoardKey::Roll;
+    const int32_t x = std::min(roll ? kRollX : kBankX, surface.width - 1);
+    const int32_t y = std::min(roll ? kRollY : kBankY, surface.height - 1);
+    if (!surface.unseenButtons) {
+        surface.pressX = x;
+        surface.pressY = y;
+    }
+    surface.unseenButtons |= 1;
+    surface.keyClicked = 1;
+}
+
 void RecordKeyPress(DisplaySurface& surface, int32_t scancode) {
     if (scancode > 0 && scancode < 128) surface.unseenKeys[scancode] = 1;
 }
@@ -98,8 +123,11 @@ void ForgetInput(DisplaySurface& surface) {
     ForgetPresses(surface);
 }
 
+// An owed key release stays: reporting a release is always safe, and without it the roll
+// would not be armed again for a player who never touches the pointer.
 void ForgetPresses(DisplaySurface& surface) {
     surface.unseenButtons = 0;
+    surface.keyClicked = 0;
     surface.pressReported = 0;
     surface.releaseOwed = 0;
     std::memset(surface.unseenKeys, 0, sizeof surface.unseenKeys);

@@ -36,6 +36,11 @@ void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32
 void RecordButtonRelease(DisplaySurface& surface, int32_t button);
 // A key pressed (PC set-1 scancode), kept for the next IsKeyDown of that code.
 void RecordKeyPress(DisplaySurface& surface, int32_t scancode);
+// The board's two buttons, which keys play as well as the pointer.
+enum class BoardKey { Roll, Bank };
+// A key for one of the board's buttons was pressed (not a repeat of a held key): one left
+// click on that button, pressed and released, whatever the pointer does.
+void RecordBoardKey(DisplaySurface& surface, BoardKey key);
 // Focus gained or lost, minimised or restored: no key or button is held or pending.
 void ForgetInput(DisplaySurface& surface);
 // Presses not yet seen are dropped: they were made while the game was not looking (a box).

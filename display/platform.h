@@ -1,6 +1,6 @@
 // The platform interface: everything the display services need from the machine.
-// The real backend (platform_window*.cpp) implements it with the window and dialog toolkits,
-// the headless backend in memory for tests.
+// Each backend implements all of it and sits in its own folder: platform/gtk (Linux and BSD
+// desktops), platform/headless (in memory, for tests). CMake picks one at link time.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +24,9 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
 void PlatformWaitForWindowPass(int32_t maxMs);
 // Surface rows were marked changed (surfaceLock held): the window thread is to show them.
 void PlatformRowsChanged();
+// What the board shows, in words, for screen readers (Windows-1252, as the messages): the
+// window's accessible board takes it as its name and announces a change.
+void PlatformSetBoardDescription(std::string_view text);
 // Shows the modal message box; the text is Windows-1252 with CR LF line breaks.
 void PlatformShowMessage(const char* caption, std::string_view text);
 // Suspends the calling thread.

@@ -68,3 +68,6 @@ void PlatformBeep(int32_t, int32_t milliseconds) {
 }
 
 void PlatformExit(int32_t status) { std::exit(status); }
+
+// Not read by screen readers on this backend.
+void PlatformSetBoardDescription(std::string_view) {}

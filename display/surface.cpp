@@ -50,6 +50,7 @@ std::string windowError;
 char pendingTitle[128] = {};
 bool titleGiven = false;
 bool closeRegistered = false;
+std::string boardDescription;
 
 // The caption before SetWindowTitle: the executable's file name without its
 // directory and without the part from its last '.' on.
@@ -142,6 +143,7 @@ const char* LastWindowError() { return windowError.c_str(); }
 void CloseScreen() {
     if (!openSurface) return;
     PlatformCloseWindow();
+    boardDescription.clear();
     SurfaceGuard hold(surfaceLock);
     openSurface.reset();
 }
@@ -169,4 +171,12 @@ WindowHandle GetWindowHandle() {
 void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height) {
     if (window == 0 || !pixels || width <= 0 || height <= 0) return;
     PlatformSetWindowIcon(pixels, width, height);
+}
+
+void SetBoardDescription(std::string_view text) {
+    if (text == boardDescription) return;
+    boardDescription.assign(text);
+    int held = surfaceLock.ReleaseAll();
+    PlatformSetBoardDescription(boardDescription);
+    surfaceLock.Reacquire(held);
 }

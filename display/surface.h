@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 // 0xTTRRGGBB: blue in bits 0-7, green 8-15, red 16-23, a top byte in 24-31.
@@ -65,6 +66,10 @@ struct DisplaySurface {
     // pressed again since: the next query shows these released, the one after the new press.
     int32_t reportedButtons = 0;
     int32_t releaseOwed = 0;
+    // A key stood in for a click: once its press has been reported, the next query reports
+    // the button released at the same place, wherever the pointer is.
+    int32_t keyReleaseOwed = 0;
+    int32_t keyClicked = 0;  // the unseen press came from a key
 };
 
 // A recursive lock that knows how deep the calling thread holds it.
@@ -104,5 +109,8 @@ void CloseScreen();
 void SetWindowTitle(const char* title);
 // Native handle of the window while a surface is open, otherwise 0.
 WindowHandle GetWindowHandle();
+// Describes the board in words (Windows-1252) for screen readers; kept for a window opened
+// later and passed on only when it changed.
+void SetBoardDescription(std::string_view text);
 // Gives the window its small icon: width x height pixels 0xAARRGGBB, top row first.
 void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height);

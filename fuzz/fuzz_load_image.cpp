@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "display/surface.h"
 #include "files/image.h"
 #include "files/image_layout.h"

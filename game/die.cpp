@@ -37,6 +37,7 @@ void RollDie() {
     if (game.humanTurn) DrawTurnPanel("Mensch wuerfelt zur Zeit: ", 60);
     if (game.computerTurn) DrawTurnPanel("PC wuerfelt zur Zeit: ", 56);
     game.rollArmed = 0;
+    DescribeBoard();
 }
 
 int32_t RandomUpTo(int32_t n) { return static_cast<int32_t>(NextRandom() * n + 1); }
@@ -44,6 +45,7 @@ int32_t RandomUpTo(int32_t n) { return static_cast<int32_t>(NextRandom() * n + 1
 void ShowDie(DieSide side, int32_t value) {
     ImageBuffer* picture = CreateImage(kDieSize, kDieSize);
     if (value == 2 || value == 3 || value == 6) game.dieVariant = RandomUpTo(2);
+    (side == DieSide::Human ? game.humanDieShown : game.computerDieShown) = value;
     if (!picture) return;
     LoadImageFile(DiePictureName(side, value, game.dieVariant), picture);
     if (side == DieSide::Human)

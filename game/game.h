@@ -32,3 +32,6 @@ void EndTurn();
 void DrawPanel(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Draws the whole board with the game's totals.
 void DrawBoard();
+// Tells screen readers in words what the board shows now: whose turn, both dice, the turn
+// sum, both totals, the target and the keys.
+void DescribeBoard();

@@ -46,6 +46,7 @@ void MainLoopPass() {
     if (game.saveCount > game.maxSaves) EndGame();
     if (game.computerTurn) PlayComputerTurn();
     if (IsKeyDown(kEscapeScancode)) EndProgram(0);
+    DescribeBoard();
 
     // The input state changes only in the window thread's passes: waiting for the
     // next one misses nothing and keeps the processor free while nobody clicks.

@@ -46,6 +46,7 @@ void StartUp(const uint32_t* iconPixels, int32_t iconWidth, int32_t iconHeight) 
     if (iconPixels) SetWindowSmallIcon(game.windowHandle, iconPixels, iconWidth, iconHeight);
     SetWindowTitle("Kribbelnest");
     DrawBoard();
+    DescribeBoard();
 }
 
 namespace {

@@ -24,6 +24,9 @@ struct GameState {
     int32_t humanTotal = 0;
     int32_t computerTotal = 0;
     int32_t saveCount = 0;
+    // The value each side's die place shows now (0: none yet), for the board's description.
+    int32_t humanDieShown = 0;
+    int32_t computerDieShown = 0;
 
     // Settings.
     int32_t computerMode = 0;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "board/board.h"
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "display/text.h"
 #include "tests/board/board_test_support.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "display/surface.h"
 #include "display/system.h"
 
@@ -121,6 +121,22 @@ TEST_F(InputTest, PressesMadeWhileABoxIsOpenAreDroppedWhenItCloses) {
     ShowMessage("Sie haben in dieser Runde 0 Punkte erspielt!");
     ExpectMouse(150, 20, 0);
     EXPECT_EQ(IsKeyDown(1), 0);
+}
+
+// A board key is one click on its button, pressed and released where the button is, however far
+// the pointer is; a mouse click before the same read is the same press, as two clicks are.
+TEST_F(InputTest, ABoardKeyIsOneClickOnItsButtonWhereverThePointerIs) {
+    MovePointer(400, 400, false);
+    HeadlessPressBoardKey(BoardKey::Roll);
+    ExpectMouse(56, 38, 1);
+    ExpectMouse(56, 38, 0);
+    ExpectMouse(-1, -1, -1);
+    HeadlessPressBoardKey(BoardKey::Bank);
+    HeadlessPressButton(1, 300, 300);
+    HeadlessReleaseButton(1);
+    ExpectMouse(178, 26, 1);
+    ExpectMouse(178, 26, 0);
+    ExpectMouse(300, 300, 0);
 }
 
 }  // namespace

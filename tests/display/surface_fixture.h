@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "display/draw.h"
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "display/surface.h"
 
 class SurfaceTest : public ::testing::Test {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/font.h"
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "tests/display/surface_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "display/system.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "files/image.h"
 #include "image_test_support.h"
 #include "non_regular_files.h"

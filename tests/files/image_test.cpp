@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "display/draw.h"
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "image_test_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "display/headless.h"
+#include "display/platform/headless/headless.h"
 #include "game/game.h"
 #include "tests/board/board_test_support.h"
 

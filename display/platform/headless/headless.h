@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "display/input.h"
+
 // Thrown by EndProgram on the headless backend instead of ending the process.
 struct HeadlessExit {
     int32_t status;
@@ -33,6 +35,8 @@ void HeadlessPressButton(int32_t button, int32_t x, int32_t y);
 void HeadlessReleaseButton(int32_t button);
 // A key pressed and released again before the game looked.
 void HeadlessTapKey(int32_t scancode);
+// A key for one of the board's buttons pressed, as the window records it.
+void HeadlessPressBoardKey(BoardKey key);
 // The window gaining or losing the focus.
 void HeadlessChangeFocus(bool active);
 // The virtual clock in seconds; SleepMs and window passes advance it.
@@ -44,5 +48,7 @@ void HeadlessSetExecutablePath(std::string path);
 int64_t HeadlessSleptMs();
 // The last icon set on the window (empty when none).
 const std::vector<uint32_t>& HeadlessWindowIcon();
+// The board's description last passed to the window for screen readers (Windows-1252).
+const std::string& HeadlessBoardDescription();
 // Closes any surface and clears messages, handlers, input, icon and clock.
 void HeadlessReset();

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <utility>
 
-#include "display/headless.h"
 #include "display/input.h"
 #include "display/platform.h"
+#include "display/platform/headless/headless.h"
 #include "display/surface.h"
 
 namespace {
@@ -21,6 +21,7 @@ struct HeadlessState {
     std::string executablePath = "/opt/kribbelnest/kribbelnest";
     std::vector<uint32_t> icon;
     bool windowOpen = false;
+    std::string boardDescription;
 };
 
 HeadlessState& State() {
@@ -58,6 +59,8 @@ void PlatformWaitForWindowPass(int32_t) {
 }
 
 void PlatformRowsChanged() {}
+
+void PlatformSetBoardDescription(std::string_view text) { State().boardDescription.assign(text); }
 
 void PlatformShowMessage(const char*, std::string_view text) {
     HeadlessState& state = State();
@@ -132,6 +135,11 @@ void HeadlessTapKey(int32_t scancode) {
     if (DisplaySurface* surface = ActiveSurface()) RecordKeyPress(*surface, scancode);
 }
 
+void HeadlessPressBoardKey(BoardKey key) {
+    SurfaceGuard hold(surfaceLock);
+    if (DisplaySurface* surface = ActiveSurface()) RecordBoardKey(*surface, key);
+}
+
 void HeadlessChangeFocus(bool active) {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
@@ -150,6 +158,8 @@ int64_t HeadlessSleptMs() { return State().sleptMs; }
 
 const std::vector<uint32_t>& HeadlessWindowIcon() { return State().icon; }
 
+const std::string& HeadlessBoardDescription() { return State().boardDescription; }
+
 void HeadlessReset() {
     CloseScreen();
     HeadlessState& state = State();
@@ -160,5 +170,6 @@ void HeadlessReset() {
     state.clock = 1000.0;
     state.sleptMs = 0;
     state.icon.clear();
+    state.boardDescription.clear();
     state.executablePath = "/opt/kribbelnest/kribbelnest";
 }
