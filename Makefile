@@ -4,7 +4,7 @@ BUILD       ?= build
 JOBS        ?= $(shell nproc)
 FUZZ_SECONDS ?= 300
 
-BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libfltk1.3-dev libwayland-dev libx11-dev
+BUILD_PACKAGES := cmake make g++ pkg-config libgtk-3-dev libx11-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
                   x11-utils xfonts-base python3 openbox weston
 # Building the package the Debian way, judging it with Debian's tools, and playing it once installed.

@@ -362,8 +362,22 @@ class XServer:
         return None
 
     def wait_window(self, title=None, size=None, timeout=10):
-        return wait_until(lambda: self.find_window(title, size), timeout,
-                          what="a window %r %r" % (title, size))
+        """Waits for the window and for its place to settle: under a window manager the game
+        centres its frame once the frame is known, a moment after it first shows."""
+        seen = []
+
+        def settled():
+            window = self.find_window(title, size)
+            if window is None:
+                return None
+            placed = (window.id, window.x, window.y, window.width, window.height)
+            if seen and seen[-1] == placed:
+                return window
+            seen.append(placed)
+            time.sleep(0.1)
+            return None
+
+        return wait_until(settled, timeout, what="a window %r %r" % (title, size))
 
     def wait_gone(self, window, timeout=10):
         wait_until(lambda: not self.viewable(window.id), timeout, what="%r to go" % window)
@@ -437,12 +451,14 @@ class XServer:
             self.tool("xdotool", "windowfocus", "--sync", str(window.id))
 
     def take_focus_away(self, window):
-        """Moves the focus away from the window: to the root on the bare server, by minimising it
-        under a window manager (which gives the focus back to any window that loses it to the
-        root)."""
+        """Moves the focus away from the window: on the bare server to the root with the pointer
+        in the screen's far corner (X gives the keys of a focused root to the window under the
+        pointer, so the pointer must leave too), under a window manager by minimising the window
+        (which gives the focus back to any window that loses it to the root)."""
         if self.window_manager:
             self.tool("xdotool", "windowminimize", "--sync", str(window.id))
         else:
+            self.move_screen(self.screen[0] - 1, self.screen[1] - 1)
             self.tool("xdotool", "windowfocus", "--sync", str(self.root().id))
 
     def root(self):

@@ -164,7 +164,7 @@ class GameClicks(XServerTestCase):
         self.assertIsNotNone(match, hint)
         self.assertEqual(int(match.group(1), 16), window.id)
         xclass = self.x.tool("xprop", "-id", str(box.id), "WM_CLASS").decode()
-        self.assertIn('"kribbelnest"', xclass)
+        self.assertIn('"org.kribbelnest.Kribbelnest"', xclass)
         state = self.x.tool("xprop", "-id", str(box.id), "_NET_WM_STATE").decode()
         self.assertIn("_NET_WM_STATE_MODAL", state)
         kind = self.x.tool("xprop", "-id", str(box.id), "_NET_WM_WINDOW_TYPE").decode()
@@ -205,11 +205,11 @@ class GameClicks(XServerTestCase):
         self.x.click(window, *BANK_POINT)
         box = self.x.wait_message_box()
         time.sleep(0.3)
-        # What the screen shows where the box lies is the box: its white icon square on the
-        # left and the grey of its face.
+        # What the screen shows where the box lies is the box itself.
         screen = self.x.screenshot(self.x.root())
-        self.assertEqual(screen.pixel(box.x + 35, box.y + 15), (255, 255, 255))
-        self.assertEqual(screen.pixel(box.x + 3, box.y + box.height - 3), (192, 192, 192))
+        own = self.x.screenshot(box)
+        for dx, dy in ((5, 5), (box.width // 2, box.height // 2), (box.width - 5, box.height - 5)):
+            self.assertEqual(screen.pixel(box.x + dx, box.y + dy), own.pixel(dx, dy), (dx, dy))
         self.x.close_message_box(box)
         close_boxes(self.x, run, window, settle=3)
         self.assertTrue(run.running())

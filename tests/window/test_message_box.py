@@ -68,24 +68,27 @@ class MessageBox(ProbeTestCase):
         self.x.wait_pixel(window, 120, 30, (0, 255, 0))
         self.x.wait_pixel(window, 220, 30, (0, 0, 255))
         self.x.wait_pixel(window, 529, 449, (255, 255, 255))
-        # The game window goes on recording the mouse while the game thread waits: three wheel
-        # turns made over it now show in the count the probe reads after the box. (A held button
-        # would not do: the focus moving back from the box clears the buttons, as it should.)
-        self.x.focus(window)
+        # The box is modal: wheel turns and clicks over the game window while it is open are
+        # not the game's, and the box stays.
         self.x.move(window, 400, 60)
         self.x.wheel(4, 4, 4)
+        self.x.click(window, 400, 60)
         time.sleep(0.1)
         self.assertTrue(self.x.message_boxes())
         self.assertNotIn("message closed", run.drain())
         # Closed by the close request, which leaves the focus with the game window.
         self.x.send_close_request(box)
         run.wait_line(r"^message closed$")
-        run.wait_line(r"^mouse 400 60 3 0 0$", timeout=5)
+        self.x.focus(window)
+        self.x.move(window, 401, 61)
+        run.wait_line(r"^mouse 401 61 0 0 0$", timeout=5)
         # And the game goes on reading its input normally.
+        self.x.wheel(4, 4, 4)
+        run.wait_line(r"^mouse 401 61 3 0 0$", timeout=5)
         self.x.button_down(3)
-        run.wait_line(r"^mouse 400 60 3 2 0$", timeout=5)
+        run.wait_line(r"^mouse 401 61 3 2 0$", timeout=5)
         self.x.button_up(3)
-        run.wait_line(r"^mouse 400 60 3 0 0$", timeout=5)
+        run.wait_line(r"^mouse 401 61 3 0 0$", timeout=5)
 
 
 if __name__ == "__main__":

@@ -125,6 +125,7 @@ class ProbeWindow(ProbeTestCase):
         time.sleep(0.2)
         self.assertTrue(run.running(), "Escape without the focus ended the program")
         self.x.focus(window)
+        self.x.move(window, 60, 70)
         self.mouse(run, "60 70 0 0 0")
 
     def test_a_button_held_across_a_focus_change_reads_released(self):
@@ -140,6 +141,7 @@ class ProbeWindow(ProbeTestCase):
             self.x.take_focus_away(window)
             self.mouse(run, "-1 -1 -1 -1 -1")
             self.x.focus(window)
+            self.x.move(window, 60, 70)
             self.mouse(run, "60 70 0 0 0")
         finally:
             self.x.button_up(1)

@@ -1,47 +1,45 @@
-// The window backend's pure pieces: the scancode table and the Windows-1252 conversion.
-#include <SDL_keyboard.h>
-#include <SDL_scancode.h>
+// The desktop backend's pure pieces: the key table and the Windows-1252 conversion.
 #include <gtest/gtest.h>
 
-#include "display/platform_window.h"
+#include "display/platform/gtk/gtk_window.h"
 
 namespace {
 
+using gtk_window::SetOneScancode;
+using gtk_window::Windows1252ToUtf8;
+
+// Hardware key codes as X11 and Wayland give them: the Linux input code plus 8.
 struct KeyCase {
-    SDL_Scancode sdl;
+    int hardware;
     int setOne;
+    const char* name;
 };
 
 TEST(WindowBackend, KeysAndTheirTwinsGiveSetOneCodes) {
     const KeyCase cases[] = {
-        {SDL_SCANCODE_ESCAPE, 1},       {SDL_SCANCODE_1, 2},
-        {SDL_SCANCODE_0, 11},           {SDL_SCANCODE_Q, 16},
-        {SDL_SCANCODE_A, 30},           {SDL_SCANCODE_Z, 44},
-        {SDL_SCANCODE_RETURN, 28},      {SDL_SCANCODE_KP_ENTER, 28},
-        {SDL_SCANCODE_LCTRL, 29},       {SDL_SCANCODE_RCTRL, 29},
-        {SDL_SCANCODE_LALT, 56},        {SDL_SCANCODE_RALT, 56},
-        {SDL_SCANCODE_LSHIFT, 42},      {SDL_SCANCODE_RSHIFT, 54},
-        {SDL_SCANCODE_SPACE, 57},       {SDL_SCANCODE_F1, 59},
-        {SDL_SCANCODE_F10, 68},         {SDL_SCANCODE_F11, 87},
-        {SDL_SCANCODE_F12, 88},         {SDL_SCANCODE_UP, 72},
-        {SDL_SCANCODE_KP_8, 72},        {SDL_SCANCODE_LEFT, 75},
-        {SDL_SCANCODE_RIGHT, 77},       {SDL_SCANCODE_DOWN, 80},
-        {SDL_SCANCODE_INSERT, 82},      {SDL_SCANCODE_DELETE, 83},
-        {SDL_SCANCODE_HOME, 71},        {SDL_SCANCODE_END, 79},
-        {SDL_SCANCODE_PAGEUP, 73},      {SDL_SCANCODE_PAGEDOWN, 81},
-        {SDL_SCANCODE_KP_DIVIDE, 53},   {SDL_SCANCODE_SLASH, 53},
-        {SDL_SCANCODE_KP_MULTIPLY, 55}, {SDL_SCANCODE_NUMLOCKCLEAR, 69},
-        {SDL_SCANCODE_SCROLLLOCK, 70},  {SDL_SCANCODE_NONUSBACKSLASH, 86},
-        {SDL_SCANCODE_LGUI, 91},        {SDL_SCANCODE_APPLICATION, 93},
+        {9, 1, "Escape"},        {10, 2, "1"},           {19, 11, "0"},
+        {24, 16, "Q"},           {25, 17, "W"},          {38, 30, "A"},
+        {39, 31, "S"},           {52, 44, "Z"},          {36, 28, "Return"},
+        {104, 28, "KP_Enter"},   {37, 29, "Control_L"},  {105, 29, "Control_R"},
+        {64, 56, "Alt_L"},       {108, 56, "Alt_R"},     {50, 42, "Shift_L"},
+        {62, 54, "Shift_R"},     {65, 57, "space"},      {67, 59, "F1"},
+        {76, 68, "F10"},         {95, 87, "F11"},        {96, 88, "F12"},
+        {111, 72, "Up"},         {80, 72, "KP_8"},       {113, 75, "Left"},
+        {114, 77, "Right"},      {116, 80, "Down"},      {118, 82, "Insert"},
+        {119, 83, "Delete"},     {110, 71, "Home"},      {115, 79, "End"},
+        {112, 73, "Prior"},      {117, 81, "Next"},      {106, 53, "KP_Divide"},
+        {61, 53, "slash"},       {63, 55, "KP_Multiply"}, {77, 69, "Num_Lock"},
+        {78, 70, "Scroll_Lock"}, {94, 86, "less"},       {133, 91, "Super_L"},
+        {135, 93, "Menu"},
     };
-    for (const KeyCase& key : cases)
-        EXPECT_EQ(SetOneScancode(key.sdl), key.setOne) << SDL_GetScancodeName(key.sdl);
+    for (const KeyCase& key : cases) EXPECT_EQ(SetOneScancode(key.hardware), key.setOne) << key.name;
 }
 
 TEST(WindowBackend, EveryCodeIsBelow128AndUnknownKeysGiveNone) {
-    for (int code = -5; code < SDL_NUM_SCANCODES + 5; ++code) EXPECT_LT(SetOneScancode(code), 128);
-    EXPECT_EQ(SetOneScancode(SDL_SCANCODE_UNKNOWN), 0);
-    EXPECT_EQ(SetOneScancode(SDL_SCANCODE_AUDIOPLAY), 0);
+    for (int code = -5; code < 300; ++code) EXPECT_LT(SetOneScancode(code), 128);
+    EXPECT_EQ(SetOneScancode(0), 0);
+    EXPECT_EQ(SetOneScancode(8), 0);
+    EXPECT_EQ(SetOneScancode(172), 0);  // a media key
     EXPECT_EQ(SetOneScancode(-1), 0);
     EXPECT_EQ(SetOneScancode(100000), 0);
 }

@@ -1,43 +1,14 @@
-// The small machine services of the real backend: clock, sleep, the executable's path,
-// the bell, the end of the process and the end when the display goes away.
-#include <X11/Xlib.h>
+// The small machine services of the desktop backend: clock, sleep, the executable's path, the
+// bell and the end of the process.
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <thread>
 
 #include "display/platform.h"
-#include "display/platform_window.h"
 #include "display/surface.h"
-
-namespace {
-
-std::atomic<bool> displayLost{false};
-
-// Both threads hold a connection to the display and may notice its loss at the same moment.
-// The first ends the process at once; the exit handlers are not run, since the other thread
-// may be inside a toolkit call that will never return, and the display they would tidy up
-// is gone. A later one waits for the end.
-int DisplayLost(Display*) {
-    if (displayLost.exchange(true)) {
-        for (;;) pause();
-    }
-    static const char line[] = "Kribbelnest: the connection to the display was lost\n";
-    ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-    (void)written;
-    _exit(1);
-}
-
-}  // namespace
-
-void EndOnDisplayLoss() {
-    std::signal(SIGPIPE, SIG_IGN);
-    XSetIOErrorHandler(DisplayLost);
-}
 
 // A pause never keeps surfaceLock: the window thread goes on meanwhile.
 void PlatformSleepMs(int32_t milliseconds) {
@@ -68,6 +39,3 @@ void PlatformBeep(int32_t, int32_t milliseconds) {
 }
 
 void PlatformExit(int32_t status) { std::exit(status); }
-
-// Not read by screen readers on this backend.
-void PlatformSetBoardDescription(std::string_view) {}

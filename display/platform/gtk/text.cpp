@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "display/platform_window.h"
+#include "display/platform/gtk/gtk_window.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void AppendConverted(iconv_t converter, std::string& out, std::string_view run) 
 
 }  // namespace
 
-std::string Windows1252ToUtf8(std::string_view text) {
+std::string gtk_window::Windows1252ToUtf8(std::string_view text) {
     iconv_t converter = iconv_open("UTF-8", "WINDOWS-1252");
     std::string out;
     out.reserve(text.size() + text.size() / 8);

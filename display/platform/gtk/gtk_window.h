@@ -1,0 +1,100 @@
+// What the files of the GTK 3 backend share: the window thread's own state, the link to the
+// game thread, and the pieces each file offers the others. Only files of this folder include it.
+// Every GTK call happens on the window thread, which runs GTK's main loop.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "display/surface.h"
+
+namespace gtk_window {
+
+// The game window as the window thread keeps it; nothing here is touched by another thread.
+struct GameWindow {
+    GtkWidget* window = nullptr;  // the top-level window
+    GtkWidget* board = nullptr;   // the drawing area that shows the surface
+    cairo_surface_t* picture = nullptr;  // the window thread's copy of the surface
+    int32_t width = 0;  // the surface's size
+    int32_t height = 0;
+    bool fullScreen = false;
+    bool hasFocus = false;
+    bool minimised = false;
+    bool placed = false;  // the frame has been centred on the monitor once (X11)
+    // How the picture is shown: each surface pixel as scale x scale device pixels, its top-left
+    // corner at (offsetX, offsetY) device pixels of the board; deviceScale is the window's
+    // scale factor (device pixels per logical pixel).
+    int deviceScale = 1;
+    int scale = 1;
+    int offsetX = 0;
+    int offsetY = 0;
+    // The framed window's place, taken again when full screen ends.
+    int windowedX = 0;
+    int windowedY = 0;
+    // The time of the last input event in the game window: a box it causes is presented with
+    // it, so that focus-stealing prevention lets the box through.
+    uint32_t lastInputTime = GDK_CURRENT_TIME;
+};
+
+// The one game window of the run (window thread only); window is nullptr until it exists.
+GameWindow& Game();
+
+// ---- window.cpp: the link to the game thread ----
+
+// Runs the function on the window thread at its next turn of the main loop.
+void Post(std::function<void()> function);
+// The input state changed: wakes a game thread waiting for that.
+void InputChanged();
+// Whether an X11 window manager or a Wayland compositor places the windows.
+bool WindowManaged();
+
+// ---- present.cpp: the surface in the window ----
+
+// Creates the window's copy of the surface and the drawing of it.
+void SetUpBoard(GameWindow& game);
+// Copies the marked surface rows into the window's copy and has them drawn (surfaceLock held).
+void CopyChangedRows(GameWindow& game, DisplaySurface& surface);
+// Marks every row to be copied again (surfaceLock held).
+void MarkAllRows(DisplaySurface& surface);
+// Works out scale and offset from the board's size and scale factor.
+void UpdateLayout(GameWindow& game);
+// Switches between the framed window and full screen.
+void ToggleFullScreen(GameWindow& game);
+// Centres the window's frame on its monitor once its size with the frame is known (X11).
+void CentreFrame(GameWindow& game);
+
+// ---- input.cpp: events into the input state ----
+
+// Connects the window's input events.
+void ConnectInput(GameWindow& game);
+// Watches every key event of the program (game window and boxes alike) before GTK handles it,
+// so that the key that closed a box and the repeats of a held key never act on the board.
+void WatchKeyEvent(const GdkEvent* event);
+// Whether the key press is the first of its key since it was let go (not a repeat).
+bool FirstPress(const GdkEventKey* event);
+// The PC set-1 scancode (1..127) of a hardware key code (evdev + 8), 0 for other keys.
+uint8_t SetOneScancode(int hardwareKeycode);
+
+// ---- dialog.cpp: the message box ----
+
+// Shows the box (window thread); done runs on the window thread once it is closed.
+void ShowBox(const std::string& caption, const std::string& text, std::function<void()> done);
+
+// ---- accessible.cpp: what screen readers see ----
+
+// Gives the board its accessible role and name.
+void SetUpAccessible(GameWindow& game, const std::string& name);
+// The board's accessible name: screen readers announce its change.
+void SetAccessibleName(GameWindow& game, const std::string& name);
+
+// ---- text.cpp ----
+
+// Windows-1252 text as UTF-8; CR LF (and a lone CR) become one line break, bytes without a
+// character become '?', NUL bytes are dropped.
+std::string Windows1252ToUtf8(std::string_view text);
+
+}  // namespace gtk_window

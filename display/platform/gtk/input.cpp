@@ -1,0 +1,225 @@
+// The GTK window's events turned into the input state the game polls: pointer, buttons, wheel,
+// held keys by PC set-1 scancode, focus, and the keys that play the board's two buttons.
+// Alt+Enter and F11 switch full screen. Every handler runs on the window thread and changes
+// the state under surfaceLock.
+#include <gtk/gtk.h>
+
+#include <array>
+#include <cstdint>
+
+#include "display/input.h"
+#include "display/platform/gtk/gtk_window.h"
+#include "display/surface.h"
+
+namespace gtk_window {
+namespace {
+
+// A key counts as held from its press to its release, in whichever of the program's windows
+// either came. A press of a held key is a repeat, unless the key has been quiet for longer
+// than any repeat delay (its release went to another program).
+constexpr uint32_t kRepeatWindowMs = 1000;
+
+struct HeldKey {
+    bool down = false;
+    uint32_t lastTime = 0;
+};
+std::array<HeldKey, 256> heldKeys;
+std::array<bool, 256> firstPress;
+
+// Surface pixel under a point of the board (logical pixels); false outside the picture.
+bool SurfacePoint(const GameWindow& game, double x, double y, int32_t& sx, int32_t& sy) {
+    double dx = x * game.deviceScale - game.offsetX;
+    double dy = y * game.deviceScale - game.offsetY;
+    if (dx < 0 || dy < 0) return false;
+    sx = static_cast<int32_t>(dx) / game.scale;
+    sy = static_cast<int32_t>(dy) / game.scale;
+    return sx < game.width && sy < game.height;
+}
+
+int32_t ButtonBit(guint button) {
+    switch (button) {
+        case 1: return 1;
+        case 3: return 2;
+        case 2: return 4;
+        case 8: return 8;
+        case 9: return 16;
+        default: return 0;
+    }
+}
+
+// Runs the change on the open surface under surfaceLock and wakes the game thread.
+template <typename Change>
+void ChangeInput(Change change) {
+    {
+        SurfaceGuard hold(surfaceLock);
+        DisplaySurface* surface = ActiveSurface();
+        if (!surface) return;
+        change(*surface);
+    }
+    InputChanged();
+}
+
+void UpdateActive(GameWindow& game) {
+    ChangeInput([&](DisplaySurface& surface) {
+        surface.windowActive = game.hasFocus && !game.minimised ? 1 : 0;
+        ForgetInput(surface);
+    });
+}
+
+void NotePointer(GameWindow& game, double x, double y) {
+    int32_t sx = 0;
+    int32_t sy = 0;
+    bool inside = SurfacePoint(game, x, y, sx, sy);
+    ChangeInput([&](DisplaySurface& surface) {
+        surface.pointerInside = inside ? 1 : 0;
+        if (inside) {
+            surface.pointerX = sx;
+            surface.pointerY = sy;
+        }
+    });
+}
+
+gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
+    NotePointer(*static_cast<GameWindow*>(data), event->x, event->y);
+    return FALSE;
+}
+
+gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    if (event->type == GDK_LEAVE_NOTIFY && event->mode == GDK_CROSSING_NORMAL) {
+        ChangeInput([](DisplaySurface& surface) { surface.pointerInside = 0; });
+    } else {
+        NotePointer(game, event->x, event->y);
+    }
+    return FALSE;
+}
+
+gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    // A double click also brings its second press as a press of its own; GTK's extra
+    // double and triple click events add nothing.
+    if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
+    game.lastInputTime = event->time;
+    int32_t bit = ButtonBit(event->button);
+    if (!bit) return FALSE;
+    int32_t sx = -1;
+    int32_t sy = -1;
+    bool inside = SurfacePoint(game, event->x, event->y, sx, sy);
+    if (event->type == GDK_BUTTON_PRESS && !gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+    ChangeInput([&](DisplaySurface& surface) {
+        surface.pointerInside = inside ? 1 : 0;
+        if (inside) {
+            surface.pointerX = sx;
+            surface.pointerY = sy;
+        }
+        if (event->type == GDK_BUTTON_PRESS)
+            RecordButtonPress(surface, bit, inside ? sx : -1, inside ? sy : -1);
+        else
+            RecordButtonRelease(surface, bit);
+    });
+    return TRUE;
+}
+
+gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
+    int32_t step = 0;
+    if (event->direction == GDK_SCROLL_UP) step = 1;
+    if (event->direction == GDK_SCROLL_DOWN) step = -1;
+    if (event->direction == GDK_SCROLL_SMOOTH) step = event->delta_y < 0 ? 1 : event->delta_y > 0 ? -1 : 0;
+    if (step) ChangeInput([&](DisplaySurface& surface) { surface.wheelCount += step; });
+    return TRUE;
+}
+
+bool IsFullScreenKey(const GdkEventKey* event) {
+    bool altEnter = (event->state & GDK_MOD1_MASK) &&
+                    (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter);
+    return altEnter || event->keyval == GDK_KEY_F11;
+}
+
+gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    game.lastInputTime = event->time;
+    uint8_t code = SetOneScancode(event->hardware_keycode);
+    bool press = event->type == GDK_KEY_PRESS;
+    bool first = press && FirstPress(event);
+    if (press && first && IsFullScreenKey(event)) {
+        ToggleFullScreen(game);
+        return TRUE;
+    }
+    guint key = gdk_keyval_to_lower(event->keyval);
+    bool modified = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
+    ChangeInput([&](DisplaySurface& surface) {
+        if (code) surface.keyStates[code] = press ? 1 : 0;
+        if (!press || !first) return;
+        if (code) RecordKeyPress(surface, code);
+        if (modified) return;
+        if (key == GDK_KEY_w || key == GDK_KEY_space) RecordBoardKey(surface, BoardKey::Roll);
+        if (key == GDK_KEY_s) RecordBoardKey(surface, BoardKey::Bank);
+    });
+    // Nothing of the keyboard goes on to GTK's own bindings (F10, focus keys).
+    return TRUE;
+}
+
+gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    game.hasFocus = event->in;
+    UpdateActive(game);
+    return FALSE;
+}
+
+gboolean OnState(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    bool minimised = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+    if (minimised != game.minimised) {
+        game.minimised = minimised;
+        UpdateActive(game);
+    }
+    // The window manager's maximise asks for the board as large as it goes: full screen.
+    bool maximised = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+    if (maximised && !game.fullScreen) {
+        gtk_window_unmaximize(GTK_WINDOW(game.window));
+        ToggleFullScreen(game);
+    }
+    return FALSE;
+}
+
+gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
+    CentreFrame(*static_cast<GameWindow*>(data));
+    return FALSE;
+}
+
+}  // namespace
+
+void ConnectInput(GameWindow& game) {
+    gtk_widget_add_events(game.board, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                          GDK_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                          GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+    g_signal_connect(game.board, "motion-notify-event", G_CALLBACK(OnMotion), &game);
+    g_signal_connect(game.board, "enter-notify-event", G_CALLBACK(OnCrossing), &game);
+    g_signal_connect(game.board, "leave-notify-event", G_CALLBACK(OnCrossing), &game);
+    g_signal_connect(game.board, "button-press-event", G_CALLBACK(OnButton), &game);
+    g_signal_connect(game.board, "button-release-event", G_CALLBACK(OnButton), &game);
+    g_signal_connect(game.board, "scroll-event", G_CALLBACK(OnScroll), &game);
+    g_signal_connect(game.window, "key-press-event", G_CALLBACK(OnKey), &game);
+    g_signal_connect(game.window, "key-release-event", G_CALLBACK(OnKey), &game);
+    g_signal_connect(game.window, "focus-in-event", G_CALLBACK(OnFocus), &game);
+    g_signal_connect(game.window, "focus-out-event", G_CALLBACK(OnFocus), &game);
+    g_signal_connect(game.window, "window-state-event", G_CALLBACK(OnState), &game);
+    g_signal_connect(game.window, "map-event", G_CALLBACK(OnMapped), &game);
+}
+
+void WatchKeyEvent(const GdkEvent* event) {
+    if (event->type != GDK_KEY_PRESS && event->type != GDK_KEY_RELEASE) return;
+    const GdkEventKey& key = event->key;
+    HeldKey& held = heldKeys[key.hardware_keycode & 0xFF];
+    if (event->type == GDK_KEY_PRESS) {
+        firstPress[key.hardware_keycode & 0xFF] = !held.down || key.time - held.lastTime > kRepeatWindowMs;
+        held.down = true;
+    } else {
+        held.down = false;
+    }
+    held.lastTime = key.time;
+}
+
+bool FirstPress(const GdkEventKey* event) { return firstPress[event->hardware_keycode & 0xFF]; }
+
+}  // namespace gtk_window

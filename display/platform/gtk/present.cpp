@@ -1,0 +1,178 @@
+// Showing the surface in the GTK window: the window thread keeps its own copy of the surface,
+// takes over only the rows the game marked, and draws the copy at the window's whole-number
+// scale with nearest-neighbour filtering, so the board is sharp at 1x, 2x or 3x and in full
+// screen at the largest multiple that fits, centred on black.
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/platform/gtk/gtk_window.h"
+
+namespace gtk_window {
+namespace {
+
+gboolean DrawPicture(GtkWidget*, cairo_t* cr, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    if (!game.picture) return TRUE;
+    // Black around the picture (full screen); the picture itself covers the rest.
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    double unit = 1.0 / game.deviceScale;  // one device pixel in the board's logical units
+    cairo_translate(cr, game.offsetX * unit, game.offsetY * unit);
+    cairo_scale(cr, game.scale * unit, game.scale * unit);
+    cairo_set_source_surface(cr, game.picture, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_rectangle(cr, 0, 0, game.width, game.height);
+    cairo_fill(cr);
+    return TRUE;
+}
+
+void LayoutChanged(GtkWidget*, GdkRectangle*, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    UpdateLayout(game);
+}
+
+void ScaleChanged(GObject*, GParamSpec*, gpointer data) {
+    GameWindow& game = *static_cast<GameWindow*>(data);
+    UpdateLayout(game);
+    gtk_widget_queue_draw(game.board);
+}
+
+// Queues the drawing of surface rows first..last (inclusive).
+void QueueRows(GameWindow& game, int first, int last) {
+    int unit = game.deviceScale;
+    // Logical pixels that cover the rows' device pixels, rounded outwards.
+    int top = (game.offsetY + first * game.scale) / unit;
+    int bottom = (game.offsetY + (last + 1) * game.scale + unit - 1) / unit;
+    int left = game.offsetX / unit;
+    int right = (game.offsetX + game.width * game.scale + unit - 1) / unit;
+    gtk_widget_queue_draw_area(game.board, left, top, right - left, bottom - top);
+}
+
+#ifdef GDK_WINDOWING_X11
+bool OnX11(GameWindow& game) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(game.window)); }
+#else
+bool OnX11(GameWindow&) { return false; }
+#endif
+
+void MonitorArea(GameWindow& game, GdkRectangle& area) {
+    GdkDisplay* display = gtk_widget_get_display(game.window);
+    GdkWindow* window = gtk_widget_get_window(game.window);
+    GdkMonitor* monitor = window ? gdk_display_get_monitor_at_window(display, window) : nullptr;
+    if (!monitor) monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    area = {0, 0, game.width, game.height};
+    if (monitor) gdk_monitor_get_geometry(monitor, &area);
+}
+
+void SetFixedSize(GameWindow& game, bool fixed) {
+    if (fixed) {
+        gtk_widget_set_size_request(game.board, game.width, game.height);
+        gtk_window_set_resizable(GTK_WINDOW(game.window), FALSE);
+    } else {
+        // A fixed-size window is one some window managers refuse to show full screen.
+        gtk_window_set_resizable(GTK_WINDOW(game.window), TRUE);
+        gtk_widget_set_size_request(game.board, 1, 1);
+    }
+}
+
+}  // namespace
+
+void SetUpBoard(GameWindow& game) {
+    game.picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, game.width, game.height);
+    game.board = gtk_drawing_area_new();
+    gtk_widget_set_size_request(game.board, game.width, game.height);
+    gtk_widget_set_can_focus(game.board, TRUE);
+    g_signal_connect(game.board, "draw", G_CALLBACK(DrawPicture), &game);
+    g_signal_connect(game.board, "size-allocate", G_CALLBACK(LayoutChanged), &game);
+    g_signal_connect(game.board, "notify::scale-factor", G_CALLBACK(ScaleChanged), &game);
+}
+
+void CopyChangedRows(GameWindow& game, DisplaySurface& surface) {
+    if (!game.picture || surface.width != game.width || surface.height != game.height) return;
+    cairo_surface_flush(game.picture);
+    unsigned char* target = cairo_image_surface_get_data(game.picture);
+    int stride = cairo_image_surface_get_stride(game.picture);
+    size_t rowBytes = static_cast<size_t>(surface.width) * 4;
+    int first = -1;
+    for (int row = 0; row <= surface.height; ++row) {
+        bool marked = row < surface.height && surface.changedRows[row];
+        if (marked) {
+            // The surface's pixels are 0xTTRRGGBB words, as cairo's RGB24 is; the top byte
+            // is not shown.
+            std::memcpy(target + static_cast<size_t>(row) * stride,
+                        surface.pixels.data() + static_cast<size_t>(row) * surface.width, rowBytes);
+            surface.changedRows[row] = 0;
+            if (first < 0) first = row;
+        } else if (first >= 0) {
+            QueueRows(game, first, row - 1);
+            first = -1;
+        }
+    }
+    cairo_surface_mark_dirty(game.picture);
+}
+
+void MarkAllRows(DisplaySurface& surface) {
+    std::fill(surface.changedRows.begin(), surface.changedRows.end(), 1);
+}
+
+void UpdateLayout(GameWindow& game) {
+    if (!game.board) return;
+    game.deviceScale = std::max(1, gtk_widget_get_scale_factor(game.board));
+    int deviceWidth = gtk_widget_get_allocated_width(game.board) * game.deviceScale;
+    int deviceHeight = gtk_widget_get_allocated_height(game.board) * game.deviceScale;
+    if (!game.fullScreen) {
+        game.scale = game.deviceScale;
+    } else {
+        game.scale = std::max(1, std::min(deviceWidth / game.width, deviceHeight / game.height));
+    }
+    game.offsetX = std::max(0, (deviceWidth - game.width * game.scale) / 2);
+    game.offsetY = std::max(0, (deviceHeight - game.height * game.scale) / 2);
+}
+
+void ToggleFullScreen(GameWindow& game) {
+    GtkWindow* window = GTK_WINDOW(game.window);
+    game.fullScreen = !game.fullScreen;
+    if (game.fullScreen) {
+        gtk_window_get_position(window, &game.windowedX, &game.windowedY);
+        SetFixedSize(game, false);
+        gtk_window_fullscreen(window);
+#ifdef GDK_WINDOWING_X11
+        // Without a window manager nobody else makes the window cover the monitor.
+        if (OnX11(game) && !WindowManaged()) {
+            GdkRectangle area;
+            MonitorArea(game, area);
+            gtk_window_move(window, area.x, area.y);
+            gtk_window_resize(window, area.width, area.height);
+        }
+#endif
+    } else {
+        gtk_window_unfullscreen(window);
+        SetFixedSize(game, true);
+        gtk_window_resize(window, game.width, game.height);
+        if (OnX11(game)) gtk_window_move(window, game.windowedX, game.windowedY);
+    }
+    UpdateLayout(game);
+    gtk_widget_queue_draw(game.board);
+}
+
+void CentreFrame(GameWindow& game) {
+    if (game.placed || !OnX11(game)) return;
+    GdkWindow* window = gtk_widget_get_window(game.window);
+    if (!window) return;
+    game.placed = true;
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    GdkRectangle area;
+    MonitorArea(game, area);
+    // Centred, but never above or left of the monitor, so that the buttons stay on it.
+    int x = area.x + std::max(0, (area.width - frame.width) / 2);
+    int y = area.y + std::max(0, (area.height - frame.height) / 2);
+    if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(game.window), x, y);
+}
+
+}  // namespace gtk_window

@@ -1,0 +1,408 @@
+// The game window on GTK 3: the window thread that runs GTK's main loop and owns every GTK
+// call, and the link through which the game thread asks it for the window, a title, an icon, a
+// box or the board's description and waits for the answer. The thread sleeps in the main loop
+// until the display, the game's drawing or a request wakes it.
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "display/platform.h"
+#include "display/platform/gtk/gtk_window.h"
+#include "display/surface.h"
+
+namespace gtk_window {
+namespace {
+
+constexpr const char* kApplicationId = "org.kribbelnest.Kribbelnest";
+
+enum class Startup { Starting, Ready, Failed };
+
+// What the game thread and the window thread share besides the surface. Never destroyed, so
+// that the end-of-program handlers may still use it while statics go away.
+struct WindowLink {
+    std::mutex mutex;  // guards the fields up to the input counter
+    std::condition_variable changed;
+    std::thread thread;
+    Startup toolkit = Startup::Starting;  // GTK's connection to the display
+    std::string error;
+    bool running = false;  // the game window exists
+    uintptr_t handle = 0;
+    bool stopped = false;  // the main loop has ended
+
+    // The input counter has a lock of its own, so that the game thread waking up after an
+    // event never holds the lock the window thread goes on to wait with.
+    std::mutex inputMutex;
+    std::condition_variable inputDone;
+    uint64_t inputChanges = 0;
+    uint64_t inputSeen = 0;
+    bool passing = false;  // the window exists and its events are handled
+};
+
+WindowLink& Link() {
+    static WindowLink& link = *new WindowLink;
+    return link;
+}
+
+std::string DisplayError() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    std::string error = "cannot connect to the display";
+    if (wayland && *wayland) error += std::string(" (Wayland ") + wayland + ")";
+    if (x11 && *x11) error += std::string(" (X11 ") + x11 + ")";
+    return error;
+}
+
+void HandleEvent(GdkEvent* event, gpointer);
+
+#ifdef GDK_WINDOWING_X11
+// The loss of the display ends the program at once with one line and status 1: the exit
+// handlers are not run, since the game thread may be waiting for this one, and the display
+// they would tidy up is gone.
+int DisplayLost(Display*) {
+    static const char line[] = "Kribbelnest: the connection to the display was lost\n";
+    std::fwrite(line, 1, sizeof line - 1, stderr);
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+#endif
+
+// The window thread: connects GTK to the display, then runs the main loop until the program
+// ends. Boxes before the game window are shown by this loop too.
+void WindowThread() {
+    WindowLink& link = Link();
+    // The process keeps the C locale: the game's texts and numbers never depend on it.
+    gtk_disable_setlocale();
+    g_set_prgname(kApplicationId);
+    g_set_application_name("Kribbelnest");
+    bool started = gtk_init_check(nullptr, nullptr);
+#ifdef GDK_WINDOWING_X11
+    if (started && GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(DisplayLost);
+#endif
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.toolkit = started ? Startup::Ready : Startup::Failed;
+        if (!started) link.error = DisplayError();
+    }
+    link.changed.notify_all();
+    if (!started) return;
+    gdk_event_handler_set(HandleEvent, nullptr, nullptr);
+    gtk_main();
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.stopped = true;
+    }
+    link.changed.notify_all();
+}
+
+// Starts the window thread once and waits until GTK has reached the display or failed to.
+bool StartToolkit(std::string* error) {
+    WindowLink& link = Link();
+    std::unique_lock<std::mutex> hold(link.mutex);
+    if (!link.thread.joinable()) {
+        link.thread = std::thread(WindowThread);
+        // A std::thread must not outlive the program joinable.
+        std::atexit([] { PlatformCloseWindow(); });
+    }
+    link.changed.wait(hold, [&] { return link.toolkit != Startup::Starting; });
+    if (error) *error = link.error;
+    return link.toolkit == Startup::Ready;
+}
+
+// Runs the function on the window thread and waits until it has run. The caller's hold on
+// surfaceLock is let go meanwhile, since the window thread may need it.
+void Call(std::function<void()> function) {
+    WindowLink& link = Link();
+    int held = surfaceLock.ReleaseAll();
+    bool done = false;
+    Post([&] {
+        function();
+        {
+            std::lock_guard<std::mutex> hold(link.mutex);
+            done = true;
+        }
+        link.changed.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> hold(link.mutex);
+        link.changed.wait(hold, [&] { return done || link.stopped; });
+    }
+    surfaceLock.Reacquire(held);
+}
+
+bool OnWindowThread() { return Link().thread.get_id() == std::this_thread::get_id(); }
+
+// A request that comes while no main loop runs (no display, or after the end) is dropped.
+bool ToolkitRunning() {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    return link.toolkit == Startup::Ready && !link.stopped;
+}
+
+// Every event passes here before GTK handles it: the keys are watched in every window of the
+// program, the boxes too.
+void HandleEvent(GdkEvent* event, gpointer) {
+    WatchKeyEvent(event);
+    gtk_main_do_event(event);
+}
+
+gboolean RunPosted(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void FreePosted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+
+// The window's own close request (its close button, Alt+F4) does nothing: a game is played
+// to its end.
+gboolean IgnoreClose(GtkWidget*, GdkEvent*, gpointer) { return TRUE; }
+
+// Centred on its monitor; a window manager's frame is known only once the window is shown, and
+// the frame is centred then (CentreFrame). On a screen smaller than the window its top-left
+// corner is at the top left, so that the buttons stay on the screen.
+void PlaceWindow(GameWindow& game) {
+    GtkWindow* window = GTK_WINDOW(game.window);
+    GdkDisplay* display = gdk_display_get_default();
+    GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+    if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor) {
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+        return;
+    }
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    if (area.width < game.width || area.height < game.height) {
+        gtk_window_move(window, area.x, area.y);
+        return;
+    }
+    gtk_window_move(window, area.x + (area.width - game.width) / 2, area.y + (area.height - game.height) / 2);
+}
+
+void CreateWindow(GameWindow& game, int32_t width, int32_t height, const std::string& title) {
+    game.width = width;
+    game.height = height;
+    game.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(game.window);
+    gtk_window_set_title(window, Windows1252ToUtf8(title).c_str());
+    gtk_window_set_resizable(window, FALSE);
+    PlaceWindow(game);
+    g_signal_connect(game.window, "delete-event", G_CALLBACK(IgnoreClose), nullptr);
+    SetUpBoard(game);
+    gtk_container_add(GTK_CONTAINER(game.window), game.board);
+    ConnectInput(game);
+    SetUpAccessible(game, Windows1252ToUtf8(title));
+    gtk_widget_show_all(game.window);
+    gtk_widget_grab_focus(game.board);
+    gtk_window_present(window);
+}
+
+}  // namespace
+
+GameWindow& Game() {
+    static GameWindow game;
+    return game;
+}
+
+void Post(std::function<void()> function) {
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, RunPosted, new std::function<void()>(std::move(function)), FreePosted);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+}
+
+void InputChanged() {
+    WindowLink& link = Link();
+    {
+        std::lock_guard<std::mutex> hold(link.inputMutex);
+        ++link.inputChanges;
+    }
+    link.inputDone.notify_all();
+}
+
+bool WindowManaged() {
+#ifdef GDK_WINDOWING_X11
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display))
+        return gdk_x11_screen_supports_net_wm_hint(gdk_display_get_default_screen(display),
+                                                   gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+#endif
+    return true;
+}
+
+}  // namespace gtk_window
+
+using namespace gtk_window;
+
+bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {
+    if (!StartToolkit(&error)) return false;
+    WindowLink& link = Link();
+    std::string caption = title ? title : "";
+    uintptr_t handle = 0;
+    Call([&] {
+        GameWindow& game = Game();
+        if (game.window) gtk_widget_destroy(game.window);
+        game = GameWindow{};
+        CreateWindow(game, width, height, caption);
+        handle = reinterpret_cast<uintptr_t>(game.window);
+    });
+    if (!handle) {
+        error = "the window could not be created";
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.running = true;
+        link.handle = handle;
+    }
+    {
+        std::lock_guard<std::mutex> hold(link.inputMutex);
+        link.passing = true;
+    }
+    error.clear();
+    return true;
+}
+
+void PlatformCloseWindow() {
+    WindowLink& link = Link();
+    if (!link.thread.joinable() || OnWindowThread()) return;
+    if (ToolkitRunning()) {
+        Call([] {
+            GameWindow& game = Game();
+            if (game.window) gtk_widget_destroy(game.window);
+            if (game.picture) cairo_surface_destroy(game.picture);
+            game = GameWindow{};
+            gtk_main_quit();
+        });
+    }
+    int held = surfaceLock.ReleaseAll();
+    link.thread.join();
+    surfaceLock.Reacquire(held);
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        link.running = false;
+        link.handle = 0;
+        link.toolkit = Startup::Starting;
+        link.stopped = false;
+    }
+    {
+        std::lock_guard<std::mutex> hold(link.inputMutex);
+        link.passing = false;
+    }
+    link.inputDone.notify_all();
+}
+
+void PlatformSetWindowTitle(const char* title) {
+    if (!ToolkitRunning()) return;
+    std::string caption = Windows1252ToUtf8(title ? title : "");
+    Call([&] {
+        if (Game().window) gtk_window_set_title(GTK_WINDOW(Game().window), caption.c_str());
+    });
+}
+
+uintptr_t PlatformWindowHandle() {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    return link.running ? link.handle : 0;
+}
+
+void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height) {
+    if (!pixels || width <= 0 || height <= 0 || width > 1024 || height > 1024 || !ToolkitRunning()) return;
+    // An icon whose alpha bytes are all 0 carries no transparency: it is opaque.
+    size_t count = static_cast<size_t>(width) * height;
+    bool anyAlpha = false;
+    for (size_t i = 0; i < count; ++i) anyAlpha = anyAlpha || (pixels[i] >> 24) != 0;
+    std::vector<guchar> rgba;
+    rgba.reserve(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        rgba.push_back(static_cast<guchar>(pixels[i] >> 16));
+        rgba.push_back(static_cast<guchar>(pixels[i] >> 8));
+        rgba.push_back(static_cast<guchar>(pixels[i]));
+        rgba.push_back(anyAlpha ? static_cast<guchar>(pixels[i] >> 24) : 0xFF);
+    }
+    Call([&] {
+        GdkPixbuf* icon = gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, width, height,
+                                                   width * 4, nullptr, nullptr);
+        GdkPixbuf* copy = gdk_pixbuf_copy(icon);
+        g_object_unref(icon);
+        // The boxes carry it as well.
+        GList* icons = g_list_append(nullptr, copy);
+        gtk_window_set_default_icon_list(icons);
+        if (Game().window) gtk_window_set_icon(GTK_WINDOW(Game().window), copy);
+        g_list_free(icons);
+        g_object_unref(copy);
+    });
+}
+
+// The input state changes only in the window thread's event handlers: the game thread sleeps
+// until one has changed it since it last looked (or no window is there any more).
+void PlatformWaitForWindowPass(int32_t) {
+    WindowLink& link = Link();
+    int held = surfaceLock.ReleaseAll();
+    {
+        std::unique_lock<std::mutex> hold(link.inputMutex);
+        link.inputDone.wait(hold, [&] { return link.inputChanges != link.inputSeen || !link.passing; });
+        link.inputSeen = link.inputChanges;
+    }
+    surfaceLock.Reacquire(held);
+}
+
+void PlatformRowsChanged() {
+    // One copy on its way at a time: rows marked meanwhile go with it.
+    static std::atomic<bool> pending{false};
+    if (pending.exchange(true)) return;
+    Post([] {
+        pending.store(false);
+        SurfaceGuard hold(surfaceLock);
+        DisplaySurface* surface = ActiveSurface();
+        if (surface && Game().window) CopyChangedRows(Game(), *surface);
+    });
+}
+
+void PlatformSetBoardDescription(std::string_view text) {
+    if (!ToolkitRunning()) return;
+    std::string name = Windows1252ToUtf8(text);
+    Post([name] {
+        if (Game().window) SetAccessibleName(Game(), name);
+    });
+}
+
+void PlatformShowMessage(const char* caption, std::string_view text) {
+    std::string utf8 = Windows1252ToUtf8(text);
+    if (!StartToolkit(nullptr)) {
+        // No display at all: the text goes to the error stream, and the game goes on to find
+        // that it cannot open its window either.
+        std::fprintf(stderr, "%s\n", utf8.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    WindowLink& link = Link();
+    std::string title = Windows1252ToUtf8(caption ? caption : "");
+    int held = surfaceLock.ReleaseAll();
+    bool closed = false;
+    Post([&] {
+        ShowBox(title, utf8, [&] {
+            {
+                std::lock_guard<std::mutex> hold(link.mutex);
+                closed = true;
+            }
+            link.changed.notify_all();
+        });
+    });
+    {
+        std::unique_lock<std::mutex> hold(link.mutex);
+        link.changed.wait(hold, [&] { return closed || link.stopped; });
+    }
+    surfaceLock.Reacquire(held);
+}
