@@ -9,7 +9,7 @@ import shutil
 import struct
 import time
 
-from harness import GAME_SIZE, HarnessError, game_path, wait_until
+from harness import GAME_SIZE, HarnessError, XServerTestCase, game_path, wait_until
 
 WHITE = (255, 255, 255)
 GREY = (85, 85, 85)
@@ -72,18 +72,38 @@ def game_copy_without(directory, *missing):
     return copy
 
 
-def start_game(x, files=None, command=None):
+def start_game(x, files=None, command=None, env=None, scale=1):
     """Starts the game, checks that each introductory box comes before the game window,
-    closes the three boxes and returns the run and the focused game window."""
-    run = x.start([command or game_path()], files=files)
+    closes the three boxes and returns the run and the focused game window (at a desktop scale
+    of 2 the window is twice the board's size)."""
+    size = (GAME_SIZE[0] * scale, GAME_SIZE[1] * scale)
+    run = x.start([command or game_path()], files=files, env=env)
     for number in range(3):
         box = x.wait_message_box()
-        if x.find_window(size=GAME_SIZE) is not None:
+        if x.find_window(size=size) is not None:
             raise HarnessError("the game window is open while introductory box %d is" % (number + 1))
         x.close_message_box(box)
-    window = x.wait_window(title="Kribbelnest", size=GAME_SIZE)
+    window = x.wait_window(title="Kribbelnest", size=size)
     x.focus(window)
     return run, window
+
+
+class Scaled:
+    """A screenshot of the board drawn at a whole-number scale, read as the board's own pixels:
+    pixel(x, y) is the scale x scale block of the board's pixel (x, y) at (left, top), which
+    must be of one colour."""
+
+    def __init__(self, shot, scale, left=0, top=0):
+        self.shot, self.scale, self.left, self.top = shot, scale, left, top
+
+    def pixel(self, x, y):
+        x0, y0 = self.left + x * self.scale, self.top + y * self.scale
+        colour = self.shot.pixel(x0, y0)
+        for dy in range(self.scale):
+            for dx in range(self.scale):
+                if self.shot.pixel(x0 + dx, y0 + dy) != colour:
+                    raise HarnessError("the block of board pixel (%d, %d) is not of one colour" % (x, y))
+        return colour
 
 
 def area(shot, left, top, width, height):
@@ -186,6 +206,17 @@ def close_boxes(x, run, window, settle=0.3):
     return closed
 
 
+def rolls_differ(dice, count, last):
+    """Whether the next rolls bring no 1 and each shows another picture than the one before
+    (last: the picture shown now)."""
+    for _ in range(count):
+        die, picture = dice.human_roll()
+        if die == 1 or picture == last:
+            return False
+        last = picture
+    return True
+
+
 class Dice:
     """The game's dice for one seed: its generator (state * 1664525 + 1013904223 mod 2^32,
     seeded with the whole seconds of the monotonic clock at start-up) and the order in which
@@ -222,17 +253,19 @@ class Dice:
             self.show("C", die)
 
 
-def opening_roll(x, run, window, dice, point=None, timeout=3):
+def opening_roll(x, run, window, dice, point=None, timeout=3, scale=1):
     """Clicks the roll area once (point: where, in window pixels), waits for the die the game's
     dice give, and after a 1 waits out the computer's turn and closes its result box. Returns
     the die. The first die of a seed changes only every few minutes of seconds (the generator's
     first step is nearly linear in the seed), the draws after it from second to second: a test
-    that needs particular dice asks for them after this opening roll."""
+    that needs particular dice asks for them after this opening roll. At a desktop scale the
+    board is read from its scaled pixels."""
     die, picture = dice.human_roll()
-    shown = die_face(x.screenshot(window), HUMAN_DIE)
+    board = (lambda: x.screenshot(window)) if scale == 1 else (lambda: Scaled(x.screenshot(window), scale))
+    shown = die_face(board(), HUMAN_DIE)
     click(x, window, point or ROLL_POINT)
     if die != 1:
-        wait_until(lambda: die_face(x.screenshot(window), HUMAN_DIE) == picture, timeout, interval=0.02,
+        wait_until(lambda: die_face(board(), HUMAN_DIE) == picture, timeout, interval=0.02,
                    what="the opening roll's die %s (was %s)" % (picture, shown))
         return die
     box = x.wait_message_box(timeout=5 + 1.5 * dice.computer_turn())
@@ -251,3 +284,51 @@ def start_second_where(suits, most=60):
             time.sleep(max(0.0, candidate + 0.2 - time.clock_gettime(time.CLOCK_MONOTONIC)))
             return Dice(candidate)
     return None
+
+
+def turn_panel(shot):
+    x1, y1, x2, y2 = TURN_PANEL
+    return area(shot, x1, y1, x2 - x1 + 1, y2 - y1 + 1)
+
+
+class GameTestCase(XServerTestCase):
+    """Games on a shared private X server, started at a second whose dice suit the test."""
+
+    # A target and a bank limit no one reaches in these games.
+    ENDLESS = {"Kribbelnest.ini": b"0,1000,1000"}
+
+    def start(self, suits=None):
+        """Starts a game; with suits, at a second whose dice after the opening roll suit the
+        test (suits(dice, picture shown, turn sum)), and makes that roll. Returns the run, the
+        window and the game's dice."""
+        def suits_after_opening(dice):
+            die, picture = dice.human_roll()
+            if die == 1:
+                dice.computer_turn()
+            return suits(dice, picture, die if die != 1 else 0)
+
+        dice = start_second_where(suits_after_opening) if suits else None
+        if suits and dice is None:
+            self.skipTest("no second with suitable dice came up")
+        run, window = start_game(self.x, files=self.ENDLESS)
+        self.addCleanup(run.stop)
+        if self.x.window_manager:
+            self.assertTrue(self.x.managed(), "no window manager runs")
+        if suits:
+            opening_roll(self.x, run, window, dice)
+        return run, window, dice
+
+    def roll_and_check(self, window, dice, act, what):
+        """Acts once (a click or a key on the roll area) and checks that it rolled exactly once:
+        the die shows the next picture of the game's dice (which the test's dice make differ
+        from the one shown before) and the turn panel changes (the turn sum grows)."""
+        before = turn_panel(self.x.screenshot(window))
+        act()
+        die, picture = dice.human_roll()
+
+        def rolled(shot):
+            self.assertEqual(die_face(shot, HUMAN_DIE), picture, "the die after %s" % what)
+            self.assertTrue(turn_panel(shot) != before, "the turn panel did not change after %s" % what)
+
+        self.x.wait_screen(window, rolled, timeout=3)
+        return die

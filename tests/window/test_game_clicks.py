@@ -8,54 +8,15 @@ import re
 import time
 import unittest
 
-from game_support import (BANK_POINT, HUMAN_DIE, ROLL_POINT, TURN_PANEL, area, close_boxes, die_face,
-                          opening_roll, start_game, start_second_where)
-from harness import XServerTestCase, wait_until
+from game_support import (BANK_POINT, HUMAN_DIE, ROLL_POINT, GameTestCase, close_boxes, die_face,
+                          rolls_differ)
+from harness import wait_until
 
-# A target and a bank limit no one reaches in these games.
-ENDLESS = {"Kribbelnest.ini": b"0,1000,1000"}
 # The OK button of a box: 90 x 25 pixels, 10 pixels from its right and bottom edges.
 OK_BUTTON = (90, 25, 10)
 
 
-def rolls_differ(dice, count, last):
-    """Whether the next rolls bring no 1 and each shows another picture than the one before
-    (last: the picture shown now)."""
-    for _ in range(count):
-        die, picture = dice.human_roll()
-        if die == 1 or picture == last:
-            return False
-        last = picture
-    return True
-
-
-def turn_panel(shot):
-    x1, y1, x2, y2 = TURN_PANEL
-    return area(shot, x1, y1, x2 - x1 + 1, y2 - y1 + 1)
-
-
-class GameClicks(XServerTestCase):
-    def start(self, suits=None):
-        """Starts a game; with suits, at a second whose dice after the opening roll suit the
-        test (suits(dice, picture shown, turn sum)), and makes that roll. Returns the run, the window and
-        the game's dice."""
-        def suits_after_opening(dice):
-            die, picture = dice.human_roll()
-            if die == 1:
-                dice.computer_turn()
-            return suits(dice, picture, die if die != 1 else 0)
-
-        dice = start_second_where(suits_after_opening) if suits else None
-        if suits and dice is None:
-            self.skipTest("no second with suitable dice came up")
-        run, window = start_game(self.x, files=ENDLESS)
-        self.addCleanup(run.stop)
-        if self.x.window_manager:
-            self.assertTrue(self.x.managed(), "no window manager runs")
-        if suits:
-            opening_roll(self.x, run, window, dice)
-        return run, window, dice
-
+class GameClicks(GameTestCase):
     def pointer(self):
         out = self.x.tool("xdotool", "getmouselocation", "--shell").decode()
         values = dict(line.split("=", 1) for line in out.split())
@@ -63,21 +24,6 @@ class GameClicks(XServerTestCase):
 
     def focused(self):
         return int(self.x.tool("xdotool", "getwindowfocus").decode().strip())
-
-    def roll_and_check(self, window, dice, click, what):
-        """Makes one click on the roll area and checks that it rolled exactly once: the die shows
-        the next picture of the game's dice (which the test's dice make differ from the one
-        shown before) and the turn panel changes (the turn sum grows)."""
-        before = turn_panel(self.x.screenshot(window))
-        click()
-        die, picture = dice.human_roll()
-
-        def rolled(shot):
-            self.assertEqual(die_face(shot, HUMAN_DIE), picture, "the die after %s" % what)
-            self.assertTrue(turn_panel(shot) != before, "the turn panel did not change after %s" % what)
-
-        self.x.wait_screen(window, rolled, timeout=3)
-        return die
 
     def test_ten_quick_clicks_give_ten_rolls(self):
         # A game whose first ten rolls bring no 1, so that the human keeps the die, and each
