@@ -20,6 +20,7 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
                      (surface->buttonMask | surface->unseenButtons) & ~surface->releaseOwed,
                      surface->pointerClipped};
             surface->releaseOwed = 0;
+            surface->keyReleaseOwed = 0;  // the same release
             surface->pressReported = 1;
             result = Ok;
         } else if (surface && surface->windowActive && surface->keyReleaseOwed) {
@@ -27,6 +28,7 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
             state = {surface->pressX, surface->pressY, surface->wheelCount, surface->buttonMask,
                      surface->pointerClipped};
             surface->keyReleaseOwed = 0;
+            surface->releaseOwed = 0;  // the same release
             surface->pressReported = 1;
             result = Ok;
         } else if (surface && surface->windowActive && surface->unseenButtons) {
@@ -43,7 +45,9 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
                      surface->pointerClipped};
             result = Ok;
         }
-        if (surface) surface->reportedButtons = result == Ok && state.buttons > 0 ? state.buttons : 0;
+        // The buttons of the last report with a position: reads without one (the pointer
+        // away) leave the game believing them held.
+        if (surface && result == Ok) surface->reportedButtons = state.buttons > 0 ? state.buttons : 0;
     }
     if (x) *x = state.x;
     if (y) *y = state.y;
@@ -103,6 +107,9 @@ void RecordBoardKey(DisplaySurface& surface, BoardKey key) {
     constexpr int32_t kRollX = 56, kRollY = 38;
     constexpr int32_t kBankX = 178, kBankY = 26;
     const bool roll = key == BoardKey::Roll;
+    // The game last saw the left button held and has not seen it let go (the pointer left the
+    // window first): it sees the release before the key's press, as for a mouse click.
+    if ((surface.reportedButtons & 1) && !(surface.buttonMask & 1)) surface.releaseOwed |= 1;
     const int32_t x = std::min(roll ? kRollX : kBankX, surface.width - 1);
     const int32_t y = std::min(roll ? kRollY : kBankY, surface.height - 1);
     if (!surface.unseenButtons) {

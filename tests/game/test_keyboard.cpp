@@ -56,6 +56,20 @@ TEST_F(GameTest, TheRollKeyIsArmedAgainAfterTheComputersTurnAndItsBox) {
     EXPECT_EQ(game.turnSum, 6);
 }
 
+// A click whose release the game never saw (the pointer left the window at once) does not keep
+// the next key from rolling.
+TEST_F(GameTest, AKeyRollsAfterAClickWhoseReleaseWasNotSeen) {
+    StartGame();
+    ScriptDice({Die(4), Die(5)});
+    Pass(50, 30, 1);
+    EXPECT_EQ(game.turnSum, 4);
+    HeadlessSetPointer(0, 0, 0, true, false);
+    MainLoopPass();
+    KeyPass(BoardKey::Roll);
+    IdlePass();
+    EXPECT_EQ(game.turnSum, 9);
+}
+
 TEST_F(GameTest, TheKeysDoNothingWithoutFocus) {
     StartGame();
     ScriptDice({Die(4)});

@@ -560,15 +560,17 @@ class Weston:
     env() gives a Wayland client what it needs to reach it.
 
         with XServer() as x, Weston(x) as weston:
-            run = x.start([program], env=weston.env(SDL_VIDEODRIVER="wayland"))
+            run = x.start([program], env=weston.env(GDK_BACKEND="wayland"))
             shot = x.screenshot(weston.output)
     """
 
     _count = 0
 
-    def __init__(self, x, width=800, height=600):
+    def __init__(self, x, width=800, height=600, scale=1):
         self.x = x
-        self.size = (width, height)
+        self.scale = scale
+        self.size = (width * scale, height * scale)  # the output window's device pixels
+        self._logical = (width, height)
         Weston._count += 1
         self.socket = "kribbelnest-wayland-%d-%d" % (os.getpid(), Weston._count)
         self.runtime_dir = None
@@ -583,7 +585,8 @@ class Weston:
         self.log = os.path.join(self.runtime_dir, "weston.log")
         self._process = subprocess.Popen(
             ["weston", "--backend=x11-backend.so", "--socket=" + self.socket, "--no-config",
-             "--idle-time=0", "--width=%d" % self.size[0], "--height=%d" % self.size[1], "--log=" + self.log],
+             "--idle-time=0", "--width=%d" % self._logical[0], "--height=%d" % self._logical[1],
+             "--scale=%d" % self.scale, "--log=" + self.log],
             env=self.x.env(XDG_RUNTIME_DIR=self.runtime_dir), stdin=subprocess.DEVNULL,
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:

@@ -59,10 +59,21 @@ void ChangeInput(Change change) {
     InputChanged();
 }
 
+// A change of focus forgets every key and button, but for the click that brings the window to
+// the front: a compositor may hand over the focus just after that press, which still counts.
 void UpdateActive(GameWindow& game) {
     ChangeInput([&](DisplaySurface& surface) {
-        surface.windowActive = game.hasFocus && !game.minimised ? 1 : 0;
+        int32_t active = game.hasFocus && !game.minimised ? 1 : 0;
+        int32_t focusClick = active && !surface.windowActive ? surface.buttonMask & surface.unseenButtons : 0;
+        int32_t x = surface.pressX;
+        int32_t y = surface.pressY;
+        surface.windowActive = active;
         ForgetInput(surface);
+        if (focusClick) {
+            surface.buttonMask = surface.unseenButtons = focusClick;
+            surface.pressX = x;
+            surface.pressY = y;
+        }
     });
 }
 
