@@ -26,7 +26,8 @@ def application():
 
 
 def describe(obj, depth=0):
-    node = {"role": obj.getRoleName(), "name": obj.name, "children": []}
+    node = {"role": obj.getRoleName(), "name": obj.name, "children": [],
+            "active": obj.getState().contains(pyatspi.STATE_ACTIVE)}
     if depth < 10:
         for i in range(obj.childCount):
             child = obj.getChildAtIndex(i)

@@ -18,6 +18,7 @@ KRIBBELNEST_BUILD (the build directory), KRIBBELNEST_WM (a window manager to run
 
 import ctypes
 import ctypes.util
+import json
 import os
 import queue
 import re
@@ -597,6 +598,11 @@ class Weston:
                 raise HarnessError("weston ended at start-up with status %r: %s"
                                    % (self._process.returncode, self.log_tail()))
             self.output = wait_until(self._find_output, 15, what="weston's output window")
+            if self.x.window_manager:
+                # weston takes pointer positions as if its window were where it was created,
+                # not where the window manager's frame put it: moved there, they agree again.
+                self.x.tool("xdotool", "windowmove", "--sync", str(self.output.id), "0", "0")
+                self.output = wait_until(self._find_output, 15, what="weston's output window")
         except BaseException:
             self.__exit__(None, None, None)
             raise
@@ -638,6 +644,64 @@ class Weston:
             shutil.rmtree(self.runtime_dir, ignore_errors=True)
             self.runtime_dir = None
         return False
+
+
+# ---- what a screen reader sees ----
+
+READER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "atspi_reader.py")
+# pyatspi is Debian's: the reader runs under the system's python3.
+SYSTEM_PYTHON = "/usr/bin/python3"
+
+
+class SessionBus:
+    """A private D-Bus session bus; the accessibility bus starts on it when first asked for."""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
+                                        pass_fds=(write_end,), stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        ready, _, _ = select.select([read_end], [], [], 10)
+        if not ready:
+            raise HarnessError("dbus-daemon did not start")
+        self.address = os.read(read_end, 4096).decode().strip()
+        os.close(read_end)
+        return self
+
+    def __exit__(self, *exc):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+        # The accessibility bus launcher leaves with its session bus.
+        return False
+
+    def read(self, env, *args, timeout=20):
+        """Runs the screen reader's view (atspi_reader.py) with the arguments in the environment
+        (a display's) on this bus; its JSON answer. A reader that fails while the accessibility
+        bus is still starting is asked again."""
+        env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address, NO_AT_BRIDGE="1")
+        for attempt in range(3):
+            result = subprocess.run([SYSTEM_PYTHON, READER, *args], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.PIPE, timeout=timeout)
+            if result.returncode == 0 and result.stdout.strip():
+                return json.loads(result.stdout.decode().splitlines()[-1])
+            time.sleep(0.3)
+        raise HarnessError("the reader failed (status %r): %s"
+                           % (result.returncode, result.stderr.decode(errors="replace")[-2000:]))
+
+    def windows(self, env):
+        """The game's windows as a screen reader sees them."""
+        return self.read(env, "tree")["windows"]
+
+    def dialogs(self, env):
+        return [w for w in self.windows(env) if w["role"] == "dialog"]
+
+
+def tree_texts(node):
+    """Every (role, name) in a window of the reader's tree."""
+    yield node["role"], node["name"]
+    for child in node["children"]:
+        yield from tree_texts(child)
 
 
 # ---- the close request through libX11 ----

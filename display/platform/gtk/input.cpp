@@ -60,17 +60,21 @@ void ChangeInput(Change change) {
 }
 
 // A change of focus forgets every key and button, but for the click that brings the window to
-// the front: a compositor may hand over the focus just after that press, which still counts.
+// the front: a compositor may hand over the focus only after that press, or after the whole
+// click, which still counts once.
 void UpdateActive(GameWindow& game) {
     ChangeInput([&](DisplaySurface& surface) {
         int32_t active = game.hasFocus && !game.minimised ? 1 : 0;
-        int32_t focusClick = active && !surface.windowActive ? surface.buttonMask & surface.unseenButtons : 0;
+        bool gained = active && !surface.windowActive;
+        int32_t focusClick = gained ? surface.unseenButtons : 0;
+        int32_t held = surface.buttonMask & focusClick;
         int32_t x = surface.pressX;
         int32_t y = surface.pressY;
         surface.windowActive = active;
         ForgetInput(surface);
         if (focusClick) {
-            surface.buttonMask = surface.unseenButtons = focusClick;
+            surface.buttonMask = held;
+            surface.unseenButtons = focusClick;
             surface.pressX = x;
             surface.pressY = y;
         }
