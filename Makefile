@@ -7,9 +7,12 @@ FUZZ_SECONDS ?= 300
 BUILD_PACKAGES := cmake make g++ pkg-config libsdl2-dev libfltk1.3-dev libwayland-dev libx11-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
                   x11-utils xfonts-base python3 openbox weston
-# Building the package the Debian way, judging it with Debian's tools, and playing it once installed.
+# Building the package the Debian way (with its unit tests), judging it with Debian's tools, running
+# its autopkgtests, building it twice to compare (reprotest), and checking its build log (blhc).
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroot file lintian devscripts \
-                    appstream desktop-file-utils man-db xvfb xauth xdotool imagemagick x11-utils
+                    appstream desktop-file-utils man-db xvfb xauth xdotool imagemagick x11-utils \
+                    libgtest-dev openbox autopkgtest reprotest diffoscope-minimal faketime \
+                    disorderfs locales-all blhc
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
