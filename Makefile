@@ -59,16 +59,23 @@ memcheck: build
 	    --errors-for-leak-kinds=definite --track-origins=yes $(BUILD)/tests/game/game_tests
 
 # The Debian package build-package/kribbelnest_<version>_amd64.deb, built the Debian way
-# (debian/, dpkg-buildpackage) from the committed sources (HEAD), exported to build-package/source,
-# so that the build writes nothing into the source tree and packages nothing uncommitted.
+# (debian/, dpkg-buildpackage, which runs the unit tests unless DEB_BUILD_OPTIONS has nocheck)
+# from the committed sources (HEAD), kept as build-package/source.tar and exported to
+# build-package/source, so that the build writes nothing into the source tree and packages
+# nothing uncommitted. The build log goes to build-package/kribbelnest.build. Then
+# scripts/check-package.sh judges the package: blhc, lintian, autopkgtest, reprotest, install,
+# play, remove.
 package:
 	@scripts/need-packages.sh $(PACKAGE_PACKAGES)
 	rm -rf build-package
 	mkdir -p build-package/source
-	git archive --format=tar HEAD | tar -x -C build-package/source
-	cd build-package/source && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
-	    dpkg-buildpackage -b -us -uc
+	git archive --format=tar -o build-package/source.tar HEAD
+	tar -x -C build-package/source -f build-package/source.tar
+	cd build-package/source && { DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	    dpkg-buildpackage -b -us -uc 2>&1; echo $$? >../build.status; } | tee ../kribbelnest.build
+	@exit $$(cat build-package/build.status)
 	@ls build-package/*.deb
+	scripts/check-package.sh
 
 bench:
 	@scripts/need-packages.sh $(BENCH_PACKAGES)
