@@ -2,15 +2,15 @@
 # Builds the package a second time with reprotest, varying what a second builder's machine would
 # vary, and compares the result bit for bit with the package `make package` built (the control).
 # The second build runs from a fresh copy of the same sources in another path, with another time
-# (faketime, days ahead of the changelog's date, which dpkg gives as SOURCE_DATE_EPOCH), umask,
-# time zone, locale, home, PATH, kernel personality, ASLR, number of processors and an
-# environment variable more, on a file system (disorderfs) that lists directories in shuffled
-# order; and with DEB_BUILD_OPTIONS=nocheck, since skipping the unit tests must not change the
-# package either. Where the packages differ, diffoscope's report is printed and kept.
+# (faketime, months ahead of the changelog's date, which dpkg gives as SOURCE_DATE_EPOCH), umask,
+# time zone, locale, home, PATH, host and domain name (a UTS namespace of its own), kernel
+# personality, ASLR, number of processors and an environment variable more, on a file system
+# (disorderfs) that lists directories in shuffled order; and with DEB_BUILD_OPTIONS=nocheck,
+# since skipping the unit tests must not change the package either. Where the packages differ,
+# diffoscope's report is printed and kept in build-package/reprotest/result.
 #
 # Not varied: user and group (reprotest runs the build as another user through sudo, and CI runs
-# everything as root with no second user) and the host and domain name (this needs a new UTS
-# namespace, which a container may not allow).
+# everything as root with no second user).
 #
 # Runs as root (CI), after make package. Usage: scripts/reproducible-package.sh [PACKAGE.deb]
 set -euo pipefail
@@ -28,12 +28,19 @@ mkdir -p "$work/control/source-root" "$work/source"
 cp "$deb" "$(dirname "$deb")"/kribbelnest-dbgsym_*.deb "$work/control/"
 tar -x -C "$work/source" -f "$out/source.tar"
 
+# The file order is varied through disorderfs, a FUSE file system.
+vary=-user_group
+if [[ ! -c /dev/fuse ]]; then
+    echo "reproducible-package: WARNING: no /dev/fuse on this machine: the file order is NOT varied" >&2
+    vary+=,-fileordering
+fi
+
 # The build command runs in reprotest's copy of the tree, which it varies.
 build="DEB_BUILD_OPTIONS=\"nocheck parallel=$(nproc)\" dpkg-buildpackage --no-sign -b -Pnocheck"
 echo "reproducible-package: building again with varied environment: $build"
 status=0
 (cd "$work" && reprotest --verbosity 1 \
-    --vary=-user_group,-domain_host \
+    --vary="$vary" \
     --store-dir "$work/result" \
     --control-build "$work/control" \
     --build-command "$build" \
