@@ -12,7 +12,7 @@ TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroot file lintian devscripts \
                     appstream desktop-file-utils man-db xvfb xauth xdotool imagemagick x11-utils \
                     libgtest-dev openbox autopkgtest reprotest diffoscope-minimal faketime \
-                    disorderfs locales-all blhc
+                    disorderfs locales-all blhc strace dbus-daemon xfonts-base
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
