@@ -7,9 +7,12 @@ FUZZ_SECONDS ?= 300
 BUILD_PACKAGES := cmake make g++ pkg-config libgtk-3-dev libx11-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
                   x11-utils xfonts-base python3 openbox weston dbus-daemon at-spi2-core python3-pyatspi
-# Building the package the Debian way, judging it with Debian's tools, and playing it once installed.
+# Building the package the Debian way (with its unit tests), judging it with Debian's tools, running
+# its autopkgtests, building it twice to compare (reprotest), and checking its build log (blhc).
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroot file lintian devscripts \
-                    appstream desktop-file-utils man-db xvfb xauth xdotool imagemagick x11-utils
+                    appstream desktop-file-utils man-db xvfb xauth xdotool imagemagick x11-utils \
+                    libgtest-dev openbox autopkgtest reprotest diffoscope-minimal faketime \
+                    disorderfs locales-all blhc strace dbus-daemon xfonts-base
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
@@ -56,16 +59,23 @@ memcheck: build
 	    --errors-for-leak-kinds=definite --track-origins=yes $(BUILD)/tests/game/game_tests
 
 # The Debian package build-package/kribbelnest_<version>_amd64.deb, built the Debian way
-# (debian/, dpkg-buildpackage) from the committed sources (HEAD), exported to build-package/source,
-# so that the build writes nothing into the source tree and packages nothing uncommitted.
+# (debian/, dpkg-buildpackage, which runs the unit tests unless DEB_BUILD_OPTIONS has nocheck)
+# from the committed sources (HEAD), kept as build-package/source.tar and exported to
+# build-package/source, so that the build writes nothing into the source tree and packages
+# nothing uncommitted. The build log goes to build-package/kribbelnest.build. Then
+# scripts/check-package.sh judges the package: blhc, lintian, autopkgtest, reprotest, install,
+# play, remove.
 package:
 	@scripts/need-packages.sh $(PACKAGE_PACKAGES)
 	rm -rf build-package
 	mkdir -p build-package/source
-	git archive --format=tar HEAD | tar -x -C build-package/source
-	cd build-package/source && DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
-	    dpkg-buildpackage -b -us -uc
+	git archive --format=tar -o build-package/source.tar HEAD
+	tar -x -C build-package/source -f build-package/source.tar
+	cd build-package/source && { DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
+	    dpkg-buildpackage -b -us -uc 2>&1; echo $$? >../build.status; } | tee ../kribbelnest.build
+	@exit $$(cat build-package/build.status)
 	@ls build-package/*.deb
+	scripts/check-package.sh
 
 bench:
 	@scripts/need-packages.sh $(BENCH_PACKAGES)

@@ -1,28 +1,61 @@
 #!/usr/bin/env bash
 # Judges the built Debian package with Debian's own tools and then uses it as a player would:
 #  - lintian fails on any error or warning (-EvIL +pedantic shows the remaining notes);
+#  - blhc finds every compile and link line of the build log (build-package/kribbelnest.build)
+#    with the hardening flags (--all: all of them, as debian/rules asks for hardening=+all);
+#  - scripts/reproducible-package.sh builds the package again with reprotest, varying path, time,
+#    umask, time zone, locale, file order and more, and compares the two bit for bit;
 #  - installs it with apt-get, validates the installed AppStream metadata and desktop entry,
 #    checks the hardening of the installed program, shows both manual pages and finds the
 #    component with appstreamcli get;
 #  - starts the game with the menu entry's command from an unrelated directory on a virtual X
 #    display, checks that the board shows the background picture and that Escape ends it with
 #    status 0;
+#  - runs the package's autopkgtests (debian/tests, from the sources the package was built from)
+#    with autopkgtest on this machine (the null runner);
 #  - removes the package and checks that no file or directory of it is left.
-# Runs as root (CI). Usage: scripts/check-package.sh [PACKAGE.deb]
+# When every check has passed, build-package/checked records the package and the checks; the
+# same package is not judged twice by the same checks (make package runs this script, and CI
+# runs it again after make package) unless --again is given.
+# Runs as root (CI). Usage: scripts/check-package.sh [--again] [PACKAGE.deb]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+again=0
+if [[ ${1:-} == --again ]]; then again=1; shift; fi
 deb=${1:-$(ls "$root"/build-package/kribbelnest_*_amd64.deb 2>/dev/null | head -n1)}
 [[ -f $deb ]] || { echo "check-package: no package; run make package first" >&2; exit 1; }
 deb=$(cd "$(dirname "$deb")" && pwd)/$(basename "$deb")
+out=$(dirname "$deb")
 id=org.kribbelnest.Kribbelnest
 export DEBIAN_FRONTEND=noninteractive
+# apt-get here and inside autopkgtest waits for another apt run to finish instead of failing on its
+# lock (APT_CONFIG takes the place of /etc/apt/apt.conf, which it includes where there is one).
+apt_config=$out/apt.conf
+{ [[ -f /etc/apt/apt.conf ]] && echo '#include "/etc/apt/apt.conf";'
+  echo 'DPkg::Lock::Timeout "900";'; } >"$apt_config"
+export APT_CONFIG=$apt_config
 
 step() { printf 'check-package: %s\n' "$*"; }
 fail() { printf 'check-package: %s\n' "$*" >&2; exit 1; }
 
+[[ -f $out/source.tar ]] || fail "no $out/source.tar (the sources of the package); run make package first"
+[[ -f $out/kribbelnest.build ]] || fail "no $out/kribbelnest.build (the build log); run make package first"
+checks=$(cat "$deb" "$out/source.tar" "$out/kribbelnest.build" "$0" "$root/scripts/reproducible-package.sh" \
+    "$root/scripts/xgame.sh" | sha256sum | cut -d' ' -f1)
+if [[ $again -eq 0 && -f $out/checked && $(cat "$out/checked") == "$checks" ]]; then
+    step "$(basename "$deb") has passed these checks already; give --again to judge it again"
+    exit 0
+fi
+rm -f "$out/checked"
+
 step "lintian $(basename "$deb")"
 lintian -EvIL +pedantic --fail-on error,warning "$deb" 2>&1 | grep -v '^N: \|root privileges' ||
     fail "lintian found errors or warnings"
+
+blhc --all --debian --line-numbers "$out/kribbelnest.build" || fail "blhc finds flags missing in the build log"
+step "blhc: every compile and link line of $(basename "$out")/kribbelnest.build carries the hardening flags"
+
+"$root/scripts/reproducible-package.sh" "$deb"
 
 step "installing with apt-get"
 apt-get install -y -qq --no-install-recommends "$deb" >/dev/null 2>&1 ||
@@ -76,6 +109,24 @@ corner=$(convert "$workdir/board.png" -format '%[hex:p{5,440}]' info:)
 step "background shows, pixel (5,440) is #$corner"
 xgame_end_with_escape
 
+# The autopkgtests, from a fresh copy of the sources the package was built from; autopkgtest
+# installs the package and each test's dependencies itself.
+step "autopkgtest: debian/tests on this machine (null runner)"
+tests=$out/autopkgtest
+rm -rf "$tests"
+mkdir -p "$tests/source"
+tar -x -C "$tests/source" -f "$out/source.tar"
+status=0
+autopkgtest --no-built-binaries --no-auto-control --timeout-test 300 --output-dir "$tests/result" \
+    "$tests/source/" "$deb" -- null >"$tests/log" 2>&1 || status=$?
+grep -E '^(play|man): ' "$tests/log" | sed 's/^/  /' || true
+sed 's/^/  /' "$tests/result/summary" 2>/dev/null || true
+if [[ $status -ne 0 && $status -ne 2 ]]; then
+    # 2: a test was skipped (the manual pages where dpkg leaves them out); all others passed.
+    tail -n 60 "$tests/log" >&2
+    fail "autopkgtest failed (status $status); log in $tests/log"
+fi
+
 apt-get remove -y -qq kribbelnest >/dev/null
 left=""
 while read -r path; do
@@ -84,3 +135,5 @@ while read -r path; do
 done <<<"$files"
 [[ -z $left ]] || fail "files left after removal:"$'\n'"$left"
 step "installed, played, removed; no file left"
+echo "$checks" >"$out/checked"
+step "every check passed: $(basename "$deb")"
