@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -157,12 +158,35 @@ void HandleEvent(GdkEvent* event, gpointer) {
     gtk_main_do_event(event);
 }
 
-gboolean RunPosted(gpointer data) {
-    (*static_cast<std::function<void()>*>(data))();
-    return G_SOURCE_REMOVE;
+// Functions for the window thread, handed over under a lock of our own (GLib's own locks are
+// invisible to ThreadSanitizer); one idle source at a time drains them in order.
+struct PostQueue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> functions;
+    bool scheduled = false;
+};
+
+PostQueue& Posted() {
+    static PostQueue& queue = *new PostQueue;
+    return queue;
 }
 
-void FreePosted(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+gboolean RunPosted(gpointer) {
+    PostQueue& queue = Posted();
+    for (;;) {
+        std::function<void()> function;
+        {
+            std::lock_guard<std::mutex> hold(queue.mutex);
+            if (queue.functions.empty()) {
+                queue.scheduled = false;
+                return G_SOURCE_REMOVE;
+            }
+            function = std::move(queue.functions.front());
+            queue.functions.pop_front();
+        }
+        function();
+    }
+}
 
 // The window's own close request (its close button, Alt+F4) does nothing: a game is played
 // to its end.
@@ -215,9 +239,15 @@ GameWindow& Game() {
 }
 
 void Post(std::function<void()> function) {
+    PostQueue& queue = Posted();
+    {
+        std::lock_guard<std::mutex> hold(queue.mutex);
+        queue.functions.push_back(std::move(function));
+        if (std::exchange(queue.scheduled, true)) return;
+    }
     GSource* source = g_idle_source_new();
     g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, RunPosted, new std::function<void()>(std::move(function)), FreePosted);
+    g_source_set_callback(source, RunPosted, nullptr, nullptr);
     g_source_attach(source, g_main_context_default());
     g_source_unref(source);
 }
