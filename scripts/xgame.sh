@@ -47,7 +47,8 @@ xgame_start() {
 xgame_windows() {
     xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Kribbelnest": ([^)]*) *\([0-9]*x[0-9]*\)+.*/\1 \2/p' |
         while read -r id size; do
-            xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id $size"
+            # (GTK's unmapped group leader window carries the title too.)
+            if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then echo "$id $size"; fi
         done
 }
 
