@@ -140,7 +140,17 @@ void ToggleFullScreen(GameWindow& game) {
     if (game.fullScreen) {
         gtk_window_get_position(window, &game.windowedX, &game.windowedY);
         SetFixedSize(game, false);
-        gtk_window_fullscreen(window);
+        // Asked for once the window has told the compositor that it may change its size: a
+        // compositor that gets the request first may keep the window at its fixed size and show
+        // it small in the middle of the black screen.
+        g_idle_add_full(
+            G_PRIORITY_LOW,
+            [](gpointer data) -> gboolean {
+                GameWindow& shown = *static_cast<GameWindow*>(data);
+                if (shown.window && shown.fullScreen) gtk_window_fullscreen(GTK_WINDOW(shown.window));
+                return G_SOURCE_REMOVE;
+            },
+            &game, nullptr);
 #ifdef GDK_WINDOWING_X11
         // Without a window manager nobody else makes the window cover the monitor.
         if (OnX11(game) && !WindowManaged()) {
