@@ -66,6 +66,7 @@ std::string DisplayError() {
 }
 
 void HandleEvent(GdkEvent* event, gpointer);
+void AttachPostedSource();
 
 #ifdef GDK_WINDOWING_X11
 // The loss of the display ends the program at once with one line and status 1: the exit
@@ -91,6 +92,7 @@ void WindowThread() {
 #ifdef GDK_WINDOWING_X11
     if (started && GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(DisplayLost);
 #endif
+    if (started) AttachPostedSource();
     {
         std::lock_guard<std::mutex> hold(link.mutex);
         link.toolkit = started ? Startup::Ready : Startup::Failed;
@@ -159,11 +161,13 @@ void HandleEvent(GdkEvent* event, gpointer) {
 }
 
 // Functions for the window thread, handed over under a lock of our own (GLib's own locks are
-// invisible to ThreadSanitizer); one idle source at a time drains them in order.
+// invisible to ThreadSanitizer). The game thread only queues them and wakes the main loop; a
+// source that the window thread made runs them in order. Nothing of GLib is made or freed on
+// the game thread.
 struct PostQueue {
     std::mutex mutex;
     std::deque<std::function<void()>> functions;
-    bool scheduled = false;
+    std::atomic<bool> waiting{false};
 };
 
 PostQueue& Posted() {
@@ -171,21 +175,36 @@ PostQueue& Posted() {
     return queue;
 }
 
-gboolean RunPosted(gpointer) {
+gboolean PostedReady(GSource*, gint* timeout) {
+    *timeout = -1;
+    return Posted().waiting.load();
+}
+
+gboolean PostedWaiting(GSource*) { return Posted().waiting.load(); }
+
+gboolean RunPosted(GSource*, GSourceFunc, gpointer) {
     PostQueue& queue = Posted();
+    queue.waiting.store(false);
     for (;;) {
         std::function<void()> function;
         {
             std::lock_guard<std::mutex> hold(queue.mutex);
-            if (queue.functions.empty()) {
-                queue.scheduled = false;
-                return G_SOURCE_REMOVE;
-            }
+            if (queue.functions.empty()) return G_SOURCE_CONTINUE;
             function = std::move(queue.functions.front());
             queue.functions.pop_front();
         }
         function();
     }
+}
+
+GSourceFuncs postedSource = {PostedReady, PostedWaiting, RunPosted, nullptr, nullptr, nullptr};
+
+// Made by the window thread before the game thread may post anything.
+void AttachPostedSource() {
+    GSource* source = g_source_new(&postedSource, sizeof(GSource));
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
 }
 
 // The window's own close request (its close button, Alt+F4) does nothing: a game is played
@@ -243,13 +262,8 @@ void Post(std::function<void()> function) {
     {
         std::lock_guard<std::mutex> hold(queue.mutex);
         queue.functions.push_back(std::move(function));
-        if (std::exchange(queue.scheduled, true)) return;
     }
-    GSource* source = g_idle_source_new();
-    g_source_set_priority(source, G_PRIORITY_DEFAULT);
-    g_source_set_callback(source, RunPosted, nullptr, nullptr);
-    g_source_attach(source, g_main_context_default());
-    g_source_unref(source);
+    if (!queue.waiting.exchange(true)) g_main_context_wakeup(g_main_context_default());
 }
 
 void InputChanged() {
