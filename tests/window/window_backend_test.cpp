@@ -17,20 +17,16 @@ struct KeyCase {
 
 TEST(WindowBackend, KeysAndTheirTwinsGiveSetOneCodes) {
     const KeyCase cases[] = {
-        {9, 1, "Escape"},        {10, 2, "1"},           {19, 11, "0"},
-        {24, 16, "Q"},           {25, 17, "W"},          {38, 30, "A"},
-        {39, 31, "S"},           {52, 44, "Z"},          {36, 28, "Return"},
-        {104, 28, "KP_Enter"},   {37, 29, "Control_L"},  {105, 29, "Control_R"},
-        {64, 56, "Alt_L"},       {108, 56, "Alt_R"},     {50, 42, "Shift_L"},
-        {62, 54, "Shift_R"},     {65, 57, "space"},      {67, 59, "F1"},
-        {76, 68, "F10"},         {95, 87, "F11"},        {96, 88, "F12"},
-        {111, 72, "Up"},         {80, 72, "KP_8"},       {113, 75, "Left"},
-        {114, 77, "Right"},      {116, 80, "Down"},      {118, 82, "Insert"},
-        {119, 83, "Delete"},     {110, 71, "Home"},      {115, 79, "End"},
-        {112, 73, "Prior"},      {117, 81, "Next"},      {106, 53, "KP_Divide"},
-        {61, 53, "slash"},       {63, 55, "KP_Multiply"}, {77, 69, "Num_Lock"},
-        {78, 70, "Scroll_Lock"}, {94, 86, "less"},       {133, 91, "Super_L"},
-        {135, 93, "Menu"},
+        {9, 1, "Escape"},        {10, 2, "1"},          {19, 11, "0"},           {24, 16, "Q"},
+        {25, 17, "W"},           {38, 30, "A"},         {39, 31, "S"},           {52, 44, "Z"},
+        {36, 28, "Return"},      {104, 28, "KP_Enter"}, {37, 29, "Control_L"},   {105, 29, "Control_R"},
+        {64, 56, "Alt_L"},       {108, 56, "Alt_R"},    {50, 42, "Shift_L"},     {62, 54, "Shift_R"},
+        {65, 57, "space"},       {67, 59, "F1"},        {76, 68, "F10"},         {95, 87, "F11"},
+        {96, 88, "F12"},         {111, 72, "Up"},       {80, 72, "KP_8"},        {113, 75, "Left"},
+        {114, 77, "Right"},      {116, 80, "Down"},     {118, 82, "Insert"},     {119, 83, "Delete"},
+        {110, 71, "Home"},       {115, 79, "End"},      {112, 73, "Prior"},      {117, 81, "Next"},
+        {106, 53, "KP_Divide"},  {61, 53, "slash"},     {63, 55, "KP_Multiply"}, {77, 69, "Num_Lock"},
+        {78, 70, "Scroll_Lock"}, {94, 86, "less"},      {133, 91, "Super_L"},    {135, 93, "Menu"},
     };
     for (const KeyCase& key : cases) EXPECT_EQ(SetOneScancode(key.hardware), key.setOne) << key.name;
 }

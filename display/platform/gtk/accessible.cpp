@@ -11,8 +11,8 @@ namespace gtk_window {
 void SetUpAccessible(GameWindow& game, const std::string& name) {
     AtkObject* board = gtk_widget_get_accessible(game.board);
     atk_object_set_role(board, ATK_ROLE_CANVAS);
-    atk_object_set_description(board,
-                               "Spielbrett: W oder Leertaste w\xC3\xBCrfelt, S sichert, Escape beendet das Spiel.");
+    atk_object_set_description(
+        board, "Spielbrett: W oder Leertaste w\xC3\xBCrfelt, S sichert, Escape beendet das Spiel.");
     SetAccessibleName(game, name);
 }
 

@@ -16,10 +16,10 @@ namespace gtk_window {
 
 // The game window as the window thread keeps it; nothing here is touched by another thread.
 struct GameWindow {
-    GtkWidget* window = nullptr;  // the top-level window
-    GtkWidget* board = nullptr;   // the drawing area that shows the surface
+    GtkWidget* window = nullptr;         // the top-level window
+    GtkWidget* board = nullptr;          // the drawing area that shows the surface
     cairo_surface_t* picture = nullptr;  // the window thread's copy of the surface
-    int32_t width = 0;  // the surface's size
+    int32_t width = 0;                   // the surface's size
     int32_t height = 0;
     bool fullScreen = false;
     bool hasFocus = false;

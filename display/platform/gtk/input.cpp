@@ -2,12 +2,13 @@
 // held keys by PC set-1 scancode, focus, and the keys that play the board's two buttons.
 // Alt+Enter and F11 switch full screen. Every handler runs on the window thread and changes
 // the state under surfaceLock.
+#include "display/input.h"
+
 #include <gtk/gtk.h>
 
 #include <array>
 #include <cstdint>
 
-#include "display/input.h"
 #include "display/platform/gtk/gtk_window.h"
 #include "display/surface.h"
 
@@ -38,12 +39,18 @@ bool SurfacePoint(const GameWindow& game, double x, double y, int32_t& sx, int32
 
 int32_t ButtonBit(guint button) {
     switch (button) {
-        case 1: return 1;
-        case 3: return 2;
-        case 2: return 4;
-        case 8: return 8;
-        case 9: return 16;
-        default: return 0;
+        case 1:
+            return 1;
+        case 3:
+            return 2;
+        case 2:
+            return 4;
+        case 8:
+            return 8;
+        case 9:
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -205,9 +212,9 @@ gboolean OnMapped(GtkWidget*, GdkEvent*, gpointer data) {
 }  // namespace
 
 void ConnectInput(GameWindow& game) {
-    gtk_widget_add_events(game.board, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                          GDK_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
-                                          GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
+    gtk_widget_add_events(game.board, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK |
+                                          GDK_BUTTON_RELEASE_MASK | GDK_SCROLL_MASK | GDK_ENTER_NOTIFY_MASK |
+                                          GDK_LEAVE_NOTIFY_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK);
     g_signal_connect(game.board, "motion-notify-event", G_CALLBACK(OnMotion), &game);
     g_signal_connect(game.board, "enter-notify-event", G_CALLBACK(OnCrossing), &game);
     g_signal_connect(game.board, "leave-notify-event", G_CALLBACK(OnCrossing), &game);

@@ -43,7 +43,8 @@ constexpr KeyPair kExtendedKeys[] = {
 uint8_t gtk_window::SetOneScancode(int hardwareKeycode) {
     int evdev = hardwareKeycode - kEvdevOffset;
     // Codes 84 and 85 have no key of set 1 there; 86 is the key beside left Shift.
-    if (evdev >= 1 && evdev <= kLastSameCode && evdev != 84 && evdev != 85) return static_cast<uint8_t>(evdev);
+    if (evdev >= 1 && evdev <= kLastSameCode && evdev != 84 && evdev != 85)
+        return static_cast<uint8_t>(evdev);
     for (const KeyPair& key : kExtendedKeys)
         if (key.evdev == evdev) return key.setOne;
     return 0;
