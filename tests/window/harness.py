@@ -365,10 +365,16 @@ class XServer:
     def wait_window(self, title=None, size=None, timeout=10):
         """Waits for the window and for its place to settle: under a window manager the game
         centres its frame once the frame is known, a moment after it first shows."""
+        return self._wait_settled(lambda: self.find_window(title, size), timeout,
+                                  "a window %r %r" % (title, size))
+
+    @staticmethod
+    def _wait_settled(find, timeout, what):
+        """Waits until find() gives a window whose place and size two looks 0.1 s apart agree on."""
         seen = []
 
         def settled():
-            window = self.find_window(title, size)
+            window = find()
             if window is None:
                 return None
             placed = (window.id, window.x, window.y, window.width, window.height)
@@ -378,7 +384,7 @@ class XServer:
             time.sleep(0.1)
             return None
 
-        return wait_until(settled, timeout, what="a window %r %r" % (title, size))
+        return wait_until(settled, timeout, what=what)
 
     def wait_gone(self, window, timeout=10):
         wait_until(lambda: not self.viewable(window.id), timeout, what="%r to go" % window)
@@ -391,20 +397,8 @@ class XServer:
     def wait_message_box(self, caption="Kribbelnest", timeout=10):
         """Waits for a message box and for its place to settle: a box is found the moment it is
         mapped, and under load its toolkit may still be placing it."""
-        seen = []
-
-        def settled():
-            box = (self.message_boxes(caption) or [None])[0]
-            if box is None:
-                return None
-            placed = (box.id, box.x, box.y, box.width, box.height)
-            if seen and seen[-1] == placed:
-                return box
-            seen.append(placed)
-            time.sleep(0.1)
-            return None
-
-        return wait_until(settled, timeout, what="a message box %r" % caption)
+        return self._wait_settled(lambda: (self.message_boxes(caption) or [None])[0], timeout,
+                                  "a message box %r" % caption)
 
     def click_box_button(self, box, x, y, timeout=10):
         """Clicks the box's button at (x, y) of the box until the box has gone. A click that

@@ -123,25 +123,34 @@ bool StartToolkit(std::string* error) {
     return link.toolkit == Startup::Ready;
 }
 
-// Runs the function on the window thread and waits until it has run. The caller's hold on
-// surfaceLock is let go meanwhile, since the window thread may need it.
-void Call(std::function<void()> function) {
+// Runs start on the window thread and waits until it has called the done it is given (at once,
+// or later, when a box is closed). The caller's hold on surfaceLock is let go meanwhile, since
+// the window thread may need it.
+void Await(const std::function<void(std::function<void()> done)>& start) {
     WindowLink& link = Link();
     int held = surfaceLock.ReleaseAll();
-    bool done = false;
-    Post([&] {
-        function();
+    bool finished = false;
+    std::function<void()> done = [&] {
         {
             std::lock_guard<std::mutex> hold(link.mutex);
-            done = true;
+            finished = true;
         }
         link.changed.notify_all();
-    });
+    };
+    Post([&] { start(done); });
     {
         std::unique_lock<std::mutex> hold(link.mutex);
-        link.changed.wait(hold, [&] { return done || link.stopped; });
+        link.changed.wait(hold, [&] { return finished || link.stopped; });
     }
     surfaceLock.Reacquire(held);
+}
+
+// Runs the function on the window thread and waits until it has run.
+void Call(const std::function<void()>& function) {
+    Await([&](std::function<void()> done) {
+        function();
+        done();
+    });
 }
 
 bool OnWindowThread() { return Link().thread.get_id() == std::this_thread::get_id(); }
@@ -431,22 +440,6 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
         std::fflush(stderr);
         return;
     }
-    WindowLink& link = Link();
     std::string title = Windows1252ToUtf8(caption ? caption : "");
-    int held = surfaceLock.ReleaseAll();
-    bool closed = false;
-    Post([&] {
-        ShowBox(title, utf8, [&] {
-            {
-                std::lock_guard<std::mutex> hold(link.mutex);
-                closed = true;
-            }
-            link.changed.notify_all();
-        });
-    });
-    {
-        std::unique_lock<std::mutex> hold(link.mutex);
-        link.changed.wait(hold, [&] { return closed || link.stopped; });
-    }
-    surfaceLock.Reacquire(held);
+    Await([&](std::function<void()> done) { ShowBox(title, utf8, std::move(done)); });
 }
