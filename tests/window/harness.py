@@ -648,13 +648,23 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 class SessionBus:
-    """A private D-Bus session bus; the accessibility bus starts on it when first asked for."""
+    """A private D-Bus session bus; the accessibility bus starts on it when first asked for. Its
+    launcher keeps its socket in the runtime directory (runtime_dir, or a private one), so that
+    tests running side by side never meet on one accessibility bus."""
+
+    def __init__(self, runtime_dir=None):
+        self.runtime_dir = runtime_dir
+        self._own_dir = None
 
     def __enter__(self):
+        if self.runtime_dir is None:
+            self._own_dir = tempfile.mkdtemp(prefix="kribbelnest-bus-")
+            os.chmod(self._own_dir, 0o700)
+            self.runtime_dir = self._own_dir
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
-                                        pass_fds=(write_end,), stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        pass_fds=(write_end,), env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir),
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         ready, _, _ = select.select([read_end], [], [], 10)
         if not ready:
@@ -663,17 +673,25 @@ class SessionBus:
         os.close(read_end)
         return self
 
+    def env(self, **extra):
+        """What a program needs to reach this bus and its accessibility bus."""
+        env = {"DBUS_SESSION_BUS_ADDRESS": self.address, "XDG_RUNTIME_DIR": self.runtime_dir}
+        env.update(extra)
+        return env
+
     def __exit__(self, *exc):
         self.process.terminate()
         self.process.wait(timeout=10)
         # The accessibility bus launcher leaves with its session bus.
+        if self._own_dir:
+            shutil.rmtree(self._own_dir, ignore_errors=True)
         return False
 
     def read(self, env, *args, timeout=20):
         """Runs the screen reader's view (atspi_reader.py) with the arguments in the environment
         (a display's) on this bus; its JSON answer. A reader that fails while the accessibility
         bus is still starting is asked again."""
-        env = dict(env, DBUS_SESSION_BUS_ADDRESS=self.address, NO_AT_BRIDGE="1")
+        env = dict(env, **self.env(NO_AT_BRIDGE="1"))
         for attempt in range(3):
             result = subprocess.run([SYSTEM_PYTHON, READER, *args], env=env, stdout=subprocess.PIPE,
                                     stderr=subprocess.PIPE, timeout=timeout)

@@ -38,7 +38,7 @@ class Accessible(unittest.TestCase):
         with XServer() as x, SessionBus() as bus:
             dice = start_second_where(lambda d: True)
             run = x.start([game_path()], files={"Kribbelnest.ini": b"0,1000,1000"},
-                          env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+                          env=bus.env())
             self.addCleanup(run.stop)
             # The first box: a dialog with its text and an OK button that the reader activates.
             box = x.wait_message_box()
@@ -66,7 +66,7 @@ class Accessible(unittest.TestCase):
 
             # A roll by Space is announced as a change of the board's name that names the die.
             die, picture = dice.human_roll()
-            env = x.env(DBUS_SESSION_BUS_ADDRESS=bus.address, NO_AT_BRIDGE="1")
+            env = x.env(**bus.env(NO_AT_BRIDGE="1"))
             watcher = subprocess.Popen([SYSTEM_PYTHON, READER, "watch", "4"], env=env, stdout=subprocess.PIPE,
                                        stderr=subprocess.PIPE)
             self.assertEqual(json.loads(watcher.stdout.readline()), {"ready": True})

@@ -67,13 +67,14 @@ def fail(message):
 
 
 def game_on_weston(scale):
-    with XServer(width=1800, height=1400) as x, Weston(x, scale=scale) as weston, SessionBus() as bus:
+    with XServer(width=1800, height=1400) as x, Weston(x, scale=scale) as weston, \
+            SessionBus(weston.runtime_dir) as bus:
         out = weston.output
         x.focus(out)
         # The compositor draws its pointer: keep it on weston's panel, away from the board.
         x.move(out, out.width // 2, 5)
         dice = start_second_where(lambda d: True)
-        env = weston.env(GDK_BACKEND="wayland", DBUS_SESSION_BUS_ADDRESS=bus.address)
+        env = weston.env(GDK_BACKEND="wayland", **bus.env())
         run = x.start([game_path()], files=ENDLESS, env=env)
         reader = x.env(**weston.env())
 
