@@ -473,8 +473,13 @@ class XServer:
         self.tool("xdotool", "keyup", key)
 
     def move(self, window, x, y):
-        """Puts the pointer on client-area pixel (x, y) of the window."""
-        self.move_screen(window.x + x, window.y + y)
+        """Puts the pointer on client-area pixel (x, y) of the window, where the window is now
+        (a window manager may have moved it since it was found)."""
+        try:
+            here = self.geometry(window.id)
+        except (HarnessError, AttributeError):
+            here = window
+        self.move_screen(here.x + x, here.y + y)
 
     def move_screen(self, x, y):
         # A synchronous move waits for a motion, which a move to the pointer's own place never
