@@ -16,8 +16,10 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroo
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
-# Measuring the game under Xvfb beside a GTK 3 program (Debian's dice game Tali) idling there too.
-MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils libx11-dev libxtst-dev python3 openbox tali
+# Measuring the game under Xvfb beside GNOME's GTK 3 dice game Tali in the same server and run, in
+# full screen under openbox, and natively on a nested weston.
+MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick xfonts-base libx11-dev \
+                    libxtst-dev python3 openbox weston tali
 
 .PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format clean
 
