@@ -5,6 +5,7 @@
 # whole board on the screen, and from a click in the roll area to the new die on the screen.
 #
 # Usage: scripts/measure-game.sh [BUILD_DIRECTORY [RUNS]]   (defaults: build-game, 10)
+# Exit status 1 when a goal is missed (each is named with "met" or "MISSED").
 # Needs Xvfb, dbus-daemon, xdotool, xwininfo, g++ and the X11 client library (libX11, libXtst);
 # Tali (/usr/games/tali, or the program in COMPARE_WITH) for the comparison.
 #
@@ -241,18 +242,22 @@ compare_hwm_median=$(median <"$scratch/compare_hwm")
 verdict() { if awk "BEGIN {exit !($1)}"; then echo met; else echo MISSED; fi; }
 name=$(basename "$compare")
 
-echo "Kribbelnest ($(basename "$game") in $build) beside $name ($compare), $runs starts each, one Xvfb"
-echo "  machine load average at the end:      $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "  start -> first window shows content:  Kribbelnest (first box) $(summary <"$scratch/first")"
-echo "                                        $name (its window)      $(summary <"$scratch/compare_first")"
-echo "    goal: Kribbelnest's median at most two thirds of $name's: $first_median <= $(awk -v t="$compare_first_median" 'BEGIN {printf "%.1f", t * 2 / 3}') ms: $(verdict "$first_median <= $compare_first_median * 2 / 3")"
-echo "  start -> that window settled:         Kribbelnest $(summary <"$scratch/settled")"
-echo "                                        $name      $(summary <"$scratch/compare_settled")"
-echo "  peak resident memory (VmHWM):         Kribbelnest $(mb "$hwm") (a bank's box open); $name $(mb "$compare_hwm") (idling over the same time), median $(mb "$compare_hwm_median") 1 s after its start"
-echo "    goal: at most half of $name's: $(verdict "$hwm * 2 <= $compare_hwm")"
-echo "  wake-ups while waiting, 10 s:         Kribbelnest ${wakeups} a second; $name ${compare_wakeups} a second over the same 10 s ($compare_ended of its threads ended meanwhile, not counted)"
-echo "    goal: 0 a second: $(verdict "$wakeups == 0")"
-echo "  processor use while waiting, 10 s:    Kribbelnest ${cpu}% of one core ($per_thread); $name ${compare_cpu}%"
-echo "  last introductory box -> whole board: $(summary <"$scratch/board") (goal <= 30 ms)"
-echo "  click in the roll area -> die shown:  $(summary <"$scratch/click")"
-echo "    goal: median at most 4 ms: $(verdict "$(median <"$scratch/click") <= 4")"
+{
+    echo "Kribbelnest ($(basename "$game") in $build) beside $name ($compare), $runs starts each, one Xvfb"
+    echo "  machine load average at the end:      $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "  start -> first window shows content:  Kribbelnest (first box) $(summary <"$scratch/first")"
+    echo "                                        $name (its window)      $(summary <"$scratch/compare_first")"
+    echo "    goal: Kribbelnest's median at most two thirds of $name's: $first_median <= $(awk -v t="$compare_first_median" 'BEGIN {printf "%.1f", t * 2 / 3}') ms: $(verdict "$first_median <= $compare_first_median * 2 / 3")"
+    echo "  start -> that window settled:         Kribbelnest $(summary <"$scratch/settled")"
+    echo "                                        $name      $(summary <"$scratch/compare_settled")"
+    echo "  peak resident memory (VmHWM):         Kribbelnest $(mb "$hwm") (a bank's box open); $name $(mb "$compare_hwm") (idling over the same time), median $(mb "$compare_hwm_median") in its counted starts, 1 s after its window settled"
+    echo "    goal: at most half of $name's: $(verdict "$hwm * 2 <= $compare_hwm")"
+    echo "  wake-ups while waiting, 10 s:         Kribbelnest ${wakeups} a second; $name ${compare_wakeups} a second over the same 10 s ($compare_ended of its threads ended meanwhile, not counted)"
+    echo "    goal: 0 a second: $(verdict "$wakeups == 0")"
+    echo "  processor use while waiting, 10 s:    Kribbelnest ${cpu}% of one core ($per_thread); $name ${compare_cpu}%"
+    echo "  last introductory box -> whole board: $(summary <"$scratch/board") (goal <= 30 ms)"
+    echo "  click in the roll area -> die shown:  $(summary <"$scratch/click")"
+    echo "    goal: median at most 4 ms: $(verdict "$(median <"$scratch/click") <= 4")"
+} | tee "$scratch/report"
+# Exit status 1 when a goal is missed.
+if grep -q MISSED "$scratch/report"; then exit 1; fi
