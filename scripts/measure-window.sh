@@ -131,6 +131,8 @@ with contextlib.ExitStack() as stack:
     if compare_run:
         compare_status = process_status(compare_run.process.pid)
         compare_hwm_kb = int(compare_status["VmHWM"].split()[0])
+        compare_file_kb = int(compare_status["RssFile"].split()[0])
+        compare_anon_kb = int(compare_status["RssAnon"].split()[0])
         compare_run.stop()
     run.stop()
 
@@ -151,8 +153,10 @@ if compare_run:
     compare_threads, ended = between(compare_before, compare_after)
     compare_share = 100.0 * sum(t[2] for t in compare_threads) / 1e9 / elapsed
     compare_wakeups = sum(t[3] for t in compare_threads) / elapsed
-    print("%s beside it over the same time: peak resident %.1f MB, %.2f %% of one core, %.1f wake-ups a second%s"
-          % (os.path.basename(compare), compare_hwm_kb / 1024, compare_share, compare_wakeups,
+    print("%s beside it over the same time: peak resident %.1f MB (now %d kB of files, %d kB anonymous), "
+          "%.2f %% of one core, %.1f wake-ups a second%s"
+          % (os.path.basename(compare), compare_hwm_kb / 1024, compare_file_kb, compare_anon_kb, compare_share,
+             compare_wakeups,
              " (%d of its threads ended meanwhile, not counted)" % ended if ended else ""))
     memory_ok = hwm_kb * 2 <= compare_hwm_kb
     print("goals: 0 wake-ups a second %s; at most 0.1 %% %s; at most half of %s's peak memory (%.1f MB) %s"
