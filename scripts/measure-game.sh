@@ -162,6 +162,7 @@ compare_run() {
 game_run() {
     local work=$scratch/$1
     mkdir "$work"
+    : >"$work/probe"
     "$scratch/probe" game "$work" "$game" >"$work/probe" 2>&1 &
     probe_pid=$!
     while ! grep -q '^done' "$work/probe" && kill -0 "$probe_pid" 2>/dev/null; do sleep 0.05; done
