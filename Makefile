@@ -19,7 +19,7 @@ FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 # Measuring the game under Xvfb beside GNOME's GTK 3 dice game Tali in the same server and run, in
 # full screen under openbox, and natively on a nested weston.
 MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick xfonts-base libx11-dev \
-                    libxtst-dev python3 openbox weston tali
+                    libxtst-dev python3 openbox weston dbus-daemon at-spi2-core tali
 
 .PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format clean
 
