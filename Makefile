@@ -16,8 +16,10 @@ PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroo
 BENCH_PACKAGES := $(BUILD_PACKAGES) libbenchmark-dev
 MEMCHECK_PACKAGES := $(TEST_PACKAGES) valgrind
 FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
-# Measuring the game under Xvfb beside a GTK 3 program (Debian's dice game Tali) idling there too.
-MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils libx11-dev libxtst-dev python3 openbox tali
+# Measuring the game under Xvfb beside GNOME's GTK 3 dice game Tali in the same server and run, in
+# full screen under openbox, and natively on a nested weston.
+MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick xfonts-base libx11-dev \
+                    libxtst-dev python3 openbox weston dbus-daemon at-spi2-core tali
 
 .PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format clean
 
@@ -83,15 +85,21 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
 
-# The figures of the README: wake-ups, processor use, memory and delays of the waiting game
-# (beside Tali), then processor use and memory in a window and in full screen.
+# The figures of the README, each beside GNOME's dice game Tali in the same display: start to the
+# first window, wake-ups, processor use, memory and delays of the game, then the waiting game in
+# a window, in full screen and natively on a nested weston. Every figure is taken; the status is
+# not 0 when a goal is missed.
 measure:
 	@scripts/need-packages.sh $(MEASURE_PACKAGES)
 	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF
 	cmake --build build-game -j $(JOBS) --target kribbelnest
-	scripts/measure-game.sh build-game 10
-	scripts/measure-window.sh build-game/kribbelnest 10
-	scripts/measure-window.sh build-game/kribbelnest 10 full
+	@status=0; \
+	scripts/measure-game.sh build-game 10 || status=1; \
+	scripts/measure-window.sh build-game/kribbelnest 10 || status=1; \
+	scripts/measure-window.sh build-game/kribbelnest 10 full || status=1; \
+	scripts/measure-window.sh build-game/kribbelnest 10 wayland || status=1; \
+	[ $$status = 0 ] || echo "make measure: every figure is taken, and a goal is MISSED (above)"; \
+	exit $$status
 
 fuzz:
 	@scripts/need-packages.sh $(FUZZ_PACKAGES)
