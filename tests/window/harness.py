@@ -442,6 +442,9 @@ class XServer:
                            what="the focus on %r" % window)
             except HarnessError:
                 pass
+            # A window restored from the minimised state is placed a moment after it has the focus.
+            self._wait_settled(lambda: self.geometry(window.id) if self.viewable(window.id) else None, 5,
+                               "%r to settle" % window)
         else:
             self.tool("xdotool", "windowfocus", "--sync", str(window.id))
 

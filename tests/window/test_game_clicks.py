@@ -148,7 +148,10 @@ class GameClicks(GameTestCase):
         wait_until(lambda: "_NET_WM_STATE_FULLSCREEN" in self.x.tool(
             "xprop", "-id", str(window.id), "_NET_WM_STATE").decode(), 5, what="full screen")
         time.sleep(0.3)
-        self.x.click(window, *BANK_POINT)
+        # The board lies in the middle of the full-screen window.
+        screen = self.x.geometry(window.id)
+        left, top = (screen.width - 530) // 2, (screen.height - 450) // 2
+        self.x.click(window, left + BANK_POINT[0], top + BANK_POINT[1])
         box = self.x.wait_message_box()
         time.sleep(0.3)
         # What the screen shows where the box lies is the box itself.

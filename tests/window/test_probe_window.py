@@ -125,8 +125,9 @@ class ProbeWindow(ProbeTestCase):
         time.sleep(0.2)
         self.assertTrue(run.running(), "Escape without the focus ended the program")
         self.x.focus(window)
-        self.x.move(window, 60, 70)
-        self.mouse(run, "60 70 0 0 0")
+        # The pointer moves over the window again, as a player's hand does.
+        self.x.move(window, 61, 71)
+        self.mouse(run, "61 71 0 0 0")
 
     def test_a_button_held_across_a_focus_change_reads_released(self):
         if self.x.window_manager:
