@@ -1,10 +1,12 @@
 // Draws the game's pictures as BMP files: the 530 x 450 board background "Logo3.wurfl" and the
 // eighteen 34 x 34 die faces of both sides; with --icon it draws the 32 x 32 window icon instead,
-// with --icon-png the desktop icon of one size (16, 32, 48, 64, 128 or 256 pixels).
+// with --icon-png the desktop icon of one size (16, 32, 48, 64, 128 or 256 pixels), with
+// --icon-ico the Windows icon file that holds all six sizes.
 //
 // Usage: draw_pictures OUTPUT_DIRECTORY
 //        draw_pictures --icon ICON.bmp
 //        draw_pictures --icon-png SIZE ICON.png
+//        draw_pictures --icon-ico ICON.ico
 //
 // Everything is drawn by code on a floating-point canvas with soft (anti-aliased) edges and then
 // written as plain bottom-up BMP files: 24 bits for the pictures, 32 bits with alpha for the window
@@ -885,7 +887,7 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     return out;
 }
 
-bool WritePng(const std::string& path, const Image& image) {
+std::vector<uint8_t> PngBytes(const Image& image) {
     std::vector<uint8_t> raw;
     for (int y = 0; y < image.Height(); ++y) {
         raw.push_back(0);  // no filter
@@ -907,8 +909,10 @@ bool WritePng(const std::string& path, const Image& image) {
     PutChunk(out, "IHDR", header);
     PutChunk(out, "IDAT", StoredZlib(raw));
     PutChunk(out, "IEND", {});
-    return WriteBytes(path, out);
+    return out;
 }
+
+bool WritePng(const std::string& path, const Image& image) { return WriteBytes(path, PngBytes(image)); }
 
 // The desktop icon of the given size as a PNG file.
 bool WriteIconPng(const std::string& sizeText, const std::string& path) {
@@ -925,14 +929,79 @@ bool WriteIconPng(const std::string& sizeText, const std::string& path) {
     return WritePng(path, DrawIcon(*shape));
 }
 
+// One image of an icon file as a device-independent bitmap: the header with twice the height,
+// the 32-bit colours with alpha bottom-up, then the one-bit mask (set where fully transparent).
+std::vector<uint8_t> IconDibBytes(const Image& image) {
+    const uint32_t width = static_cast<uint32_t>(image.Width());
+    const uint32_t height = static_cast<uint32_t>(image.Height());
+    const uint32_t maskRowBytes = ((width + 31) / 32) * 4;
+    std::vector<uint8_t> out;
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, width, 4);
+    PutLittleEndian(out, height * 2, 4);
+    PutLittleEndian(out, 1, 2);
+    PutLittleEndian(out, 32, 2);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, width * height * 4 + maskRowBytes * height, 4);
+    for (int i = 0; i < 4; ++i) PutLittleEndian(out, 0, 4);
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            Rgb c = image.Colour(x, y);
+            uint8_t alpha = Channel(image.Alpha(x, y));
+            out.push_back(alpha ? Channel(c.b) : 0);
+            out.push_back(alpha ? Channel(c.g) : 0);
+            out.push_back(alpha ? Channel(c.r) : 0);
+            out.push_back(alpha);
+        }
+    }
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(maskRowBytes, 0);
+        for (int x = 0; x < image.Width(); ++x)
+            if (Channel(image.Alpha(x, y)) == 0) row[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+// The Windows icon file: every size of the desktop icons, the 256-pixel one as PNG (as Windows
+// stores it), the others as bitmaps, which every version of Windows reads.
+bool WriteIconIco(const std::string& path) {
+    std::vector<std::vector<uint8_t>> images;
+    for (const IconShape& shape : kIconShapes) {
+        Image icon = DrawIcon(shape);
+        images.push_back(shape.pixels >= 256 ? PngBytes(icon) : IconDibBytes(icon));
+    }
+    std::vector<uint8_t> out;
+    PutLittleEndian(out, 0, 2);
+    PutLittleEndian(out, 1, 2);  // an icon, not a cursor
+    PutLittleEndian(out, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const uint32_t pixels = static_cast<uint32_t>(kIconShapes[i].pixels);
+        out.push_back(static_cast<uint8_t>(pixels >= 256 ? 0 : pixels));  // 0 stands for 256
+        out.push_back(static_cast<uint8_t>(pixels >= 256 ? 0 : pixels));
+        out.push_back(0);  // no palette
+        out.push_back(0);
+        PutLittleEndian(out, 1, 2);   // planes
+        PutLittleEndian(out, 32, 2);  // bits per pixel
+        PutLittleEndian(out, static_cast<uint32_t>(images[i].size()), 4);
+        PutLittleEndian(out, offset, 4);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const std::vector<uint8_t>& image : images) out.insert(out.end(), image.begin(), image.end());
+    return WriteBytes(path, out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
     if (argc == 4 && std::string_view(argv[1]) == "--icon-png") return WriteIconPng(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 3 && std::string_view(argv[1]) == "--icon-ico") return WriteIconIco(argv[2]) ? 0 : 1;
     if (argc != 2 || argv[1][0] == '-') {
         std::cerr << "usage: draw_pictures OUTPUT_DIRECTORY\n       draw_pictures --icon ICON.bmp\n"
-                     "       draw_pictures --icon-png SIZE ICON.png\n";
+                     "       draw_pictures --icon-png SIZE ICON.png\n"
+                     "       draw_pictures --icon-ico ICON.ico\n";
         return 2;
     }
     return WritePictures(argv[1]) ? 0 : 1;
