@@ -118,7 +118,7 @@ cross-windows:
 # a private Xvfb, bare and under openbox.
 test-windows: package-windows
 	cd $(WINDOWS_BUILD) && $(WINDOWS_WINE) ctest --output-on-failure -j $(JOBS)
-	-$(WINDOWS_WINE) wineserver -k
+	$(WINDOWS_WINE) wineserver -k 2>/dev/null || true
 
 # $(WINDOWS_BUILD)/package/kribbelnest-<version>-windows-x64.zip and ...-setup.exe (NSIS).
 package-windows: cross-windows

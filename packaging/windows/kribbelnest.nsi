@@ -1,14 +1,13 @@
-; The Kribbelnest installer for 64-bit Windows: per user, without administrator rights. It puts
+; The Kribbelnest installer for 64-bit Windows, itself a 64-bit program: per user, without administrator rights. It puts
 ; the game and its pictures into the user's programs folder, a Start-menu entry that starts the
 ; game in the user's profile folder (where it looks for Kribbelnest.ini), an uninstaller and the
 ; entry under "Apps". Built by the windows_package target with:
 ;   makensis -DVERSION=1.0.0 -DSOURCE=<folder with kribbelnest.exe> -DOUTFILE=<installer.exe>
-Unicode true
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
 !include "MUI2.nsh"
-!include "x64.nsh"
 !include "FileFunc.nsh"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Kribbelnest"
@@ -34,18 +33,6 @@ VIAddVersionKey /LANG=1031 "LegalCopyright" "Kribbelnest"
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
-
-Function .onInit
-    ${IfNot} ${RunningX64}
-        MessageBox MB_OK|MB_ICONSTOP "Kribbelnest braucht ein 64-Bit-Windows." /SD IDOK
-        Abort
-    ${EndIf}
-    SetRegView 64
-FunctionEnd
-
-Function un.onInit
-    SetRegView 64
-FunctionEnd
 
 Section "Kribbelnest"
     SetOutPath "$INSTDIR"

@@ -29,6 +29,11 @@ def wine_run(*args, timeout=120):
                           stderr=subprocess.PIPE, timeout=timeout)
 
 
+def game_processes():
+    out = subprocess.run(["pgrep", "-fa", r"kribbelnest\.exe"], stdout=subprocess.PIPE).stdout.decode()
+    return [line for line in out.splitlines() if "Uninstall" not in line and "installer" not in line]
+
+
 def key_exists(key):
     return wine_run("reg", "query", key).returncode == 0
 
@@ -64,28 +69,29 @@ def main():
         with open(settings, "wb") as f:
             f.write(b"0,1000,1\r\n")
         try:
-            run = x.start([wine.loader(), "start", "/wait", "/unix", shortcut])
+            # Wine's start hands the shortcut to the shell and returns; the game runs on.
+            x.start([wine.loader(), "start", "/unix", shortcut])
             for _ in range(3):
                 x.close_message_box(x.wait_message_box(timeout=30))
             window = x.wait_window(title="Kribbelnest", size=GAME_SIZE)
-            for bank in range(2):
-                x.focus(window)
-                click(x, window, BANK_POINT)
-                # The human's box, the computer's box; after the second bank the end of the game.
-                deadline = time.monotonic() + 90
-                while run.running() and time.monotonic() < deadline:
-                    boxes = x.message_boxes()
-                    if boxes:
-                        x.close_message_box(boxes[0])
-                        if bank == 0 and not x.message_boxes():
-                            # After the computer's box the human plays again.
-                            time.sleep(0.5)
-                            if not x.message_boxes() and x.find_window(title="Kribbelnest", size=GAME_SIZE):
-                                break
-                    time.sleep(0.1)
-            status = run.wait_exit(timeout=60)
-            if status != 0:
-                raise HarnessError("the installed game ended with %r" % status)
+            if not game_processes():
+                raise HarnessError("no game process")
+            # The first bank: the human's box, then the computer's turn and its box.
+            x.focus(window)
+            click(x, window, BANK_POINT)
+            x.close_message_box(x.wait_message_box(timeout=10))
+            x.close_message_box(x.wait_message_box(timeout=60))
+            # The second bank: its box, then the end of the game with its own.
+            x.focus(window)
+            click(x, window, BANK_POINT)
+            deadline = time.monotonic() + 30
+            while game_processes() and time.monotonic() < deadline:
+                boxes = x.message_boxes()
+                if boxes:
+                    x.close_message_box(boxes[0])
+                time.sleep(0.1)
+            # Only the bank limit of the profile folder's settings file ends the game here.
+            wait_until(lambda: not game_processes(), 20, what="the game to end after the second bank")
         finally:
             os.remove(settings)
 
@@ -93,7 +99,11 @@ def main():
         result = wine_run(os.path.join(folder, "Uninstall.exe"), "/S")
         if result.returncode != 0:
             raise HarnessError("the uninstaller ended with %d" % result.returncode)
-        wait_until(lambda: not os.path.exists(folder), 60, what="the installed folder to go")
+        try:
+            wait_until(lambda: not os.path.exists(folder), 60, what="the installed folder to go")
+        except HarnessError:
+            left = os.listdir(folder) if os.path.exists(folder) else []
+            raise HarnessError("the uninstaller left %r; running: %r" % (left, game_processes()))
         if os.path.exists(shortcut):
             raise HarnessError("the Start-menu entry stayed")
         if key_exists(UNINSTALL_KEY):

@@ -1,7 +1,7 @@
 """kribbelnest.exe under Wine: the three introductory boxes before the window, the board pixel
 for pixel as the Linux build shows it, a click that rolls, and Escape ending with status 0."""
 
-from game_support import HUMAN_DIE, ROLL_POINT, click, close_boxes, die_face
+from game_support import HUMAN_DIE, ROLL_POINT, click, die_face
 from harness import GAME_SIZE, HarnessError, run_script, wait_until
 from test_game_board import check_board
 
@@ -27,8 +27,7 @@ def main():
             return x.message_boxes() or die_face(x.screenshot(window), HUMAN_DIE) not in (None, "mask")
 
         wait_until(rolled, 10, what="a die after the click")
-        close_boxes(x, run, window, settle=2 if x.message_boxes() else 0.3)
-        x.focus(window)
+        wine.settle_roll(x, run, window)
 
         x.key_down("Escape")
         try:

@@ -3,7 +3,7 @@
 
 import time
 
-from game_support import HUMAN_DIE, close_boxes, die_face
+from game_support import HUMAN_DIE, die_face
 from harness import GAME_SIZE, HarnessError, run_script, wait_until
 
 import wine
@@ -26,7 +26,7 @@ def main():
             # Two rolls in a row may show the same picture: the turn panel changes then.
             wait_until(lambda: rolled() or x.screenshot(window).data != shot.data, 10,
                        what="a roll after the key %s" % key)
-            close_boxes(x, run, window, settle=2 if x.message_boxes() else 0.3)
+            wine.settle_roll(x, run, window)
 
         # S banks: the human's result box comes.
         x.focus(window)
@@ -34,7 +34,10 @@ def main():
         box = x.wait_message_box(timeout=10)
         if "Kribbelnest" != box.title:
             raise HarnessError("the bank's box is %r" % box)
-        close_boxes(x, run, window, settle=3)
+        # The human's result, then the computer's turn, which ends with its box.
+        x.close_message_box(box)
+        x.close_message_box(x.wait_message_box(timeout=60))
+        wait_until(lambda: not x.message_boxes(), 5, what="the boxes to close")
         if not run.running():
             raise HarnessError("the game ended after one bank")
 

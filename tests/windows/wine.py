@@ -9,6 +9,7 @@ import contextlib
 import os
 import subprocess
 
+from game_support import HUMAN_DIE, close_boxes, die_face
 from harness import GAME_SIZE, HarnessError, XServer, game_path
 
 
@@ -64,3 +65,12 @@ def transient_for(x, wid):
         return None
     return int(out.split("window id #")[1].split()[0], 16)
 
+
+
+def settle_roll(x, run, window):
+    """After a roll of the human's: a 1 hands the dice to the computer, whose turn ends with
+    its box a few seconds later; that box, and any other open one, is closed."""
+    if x.message_boxes() or die_face(x.screenshot(window), HUMAN_DIE) == "M1":
+        x.close_message_box(x.wait_message_box(timeout=60))
+    close_boxes(x, run, window)
+    x.focus(window)
