@@ -10,6 +10,7 @@
 
 #include "display/platform.h"
 #include "display/platform/win32/win32_window.h"
+#include "display/surface.h"
 
 namespace {
 
@@ -60,7 +61,11 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
         boxOwner = owner;
         boxHook = SetWindowsHookExW(WH_CBT, CentreBoxOnOwner, nullptr, GetCurrentThreadId());
     }
+    // The box disables its owner through the window thread, which takes surfaceLock for its
+    // work: a caller holding the lock lets go of it while the box is open.
+    int held = surfaceLock.ReleaseAll();
     MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style);
+    surfaceLock.Reacquire(held);
     if (boxHook) UnhookWindowsHookEx(boxHook);
     boxHook = nullptr;
     boxOwner = nullptr;
