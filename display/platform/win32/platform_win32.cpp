@@ -44,6 +44,15 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             SetWindowTextW(window, title.c_str());
             return 0;
         }
+        case kDescribeMessage: {
+            std::wstring description;
+            {
+                std::lock_guard<std::mutex> hold(w.mutex);
+                description = w.description;
+            }
+            AnnotateBoard(window, description);
+            return 0;
+        }
         case kSetIconMessage: {
             HICON old = reinterpret_cast<HICON>(
                 SendMessageW(window, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(wParam)));
@@ -117,6 +126,8 @@ void WindowThread(int32_t width, int32_t height, std::wstring title) {
         DestroyBoardBitmap(w);
         return;
     }
+    // A description given before the window existed reaches it now.
+    PostMessageW(window, kDescribeMessage, 0, 0);
     ShowWindow(window, SW_SHOW);
     SetForegroundWindow(window);
     SetFocus(window);
@@ -139,6 +150,7 @@ void WindowThread(int32_t width, int32_t height, std::wstring title) {
         std::lock_guard<std::mutex> hold(w.mutex);
         w.window = nullptr;
     }
+    ForgetBoardAnnotation(window);
     DestroyWindow(window);
     DestroyBoardBitmap(w);
     std::lock_guard<std::mutex> hold(w.mutex);
@@ -269,10 +281,12 @@ void PlatformRowsChanged() {
     if (w.wake && !w.rowsPending.exchange(true)) SetEvent(w.wake);
 }
 
-// Screen readers read the window's caption and the board's pixels only; the board in words
-// would need an accessible object of its own (IAccessible through WM_GETOBJECT), which this
-// backend does not offer yet.
-void PlatformSetBoardDescription(std::string_view) {}
+void PlatformSetBoardDescription(std::string_view text) {
+    Win32Window& w = Window32();
+    std::lock_guard<std::mutex> hold(w.mutex);
+    w.description = WideFrom1252(text.data(), text.size());
+    if (w.window) PostMessageW(w.window, kDescribeMessage, 0, 0);
+}
 
 void InputChanged(Win32Window& w) {
     {

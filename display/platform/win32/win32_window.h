@@ -16,6 +16,7 @@
 // Messages the game thread posts to the window.
 constexpr UINT kSetTitleMessage = WM_APP + 1;  // the caption waits in Win32Window::title
 constexpr UINT kSetIconMessage = WM_APP + 2;   // wParam: the HICON for the small icon
+constexpr UINT kDescribeMessage = WM_APP + 3;  // the board's description waits in Win32Window
 
 struct Win32Window {
     // Set up and taken down by the game thread while the window thread does not run.
@@ -30,6 +31,7 @@ struct Win32Window {
     bool startDone = false;
     HWND window = nullptr;
     std::wstring title;
+    std::wstring description;
     HICON smallIcon = nullptr;
 
     // The game thread waits for the window thread to change the input state.
@@ -87,6 +89,13 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
                         LRESULT& result);
 // The game thread may look again: the input state has changed.
 void InputChanged(Win32Window& w);
+
+// ---- screen readers (accessible.cpp), on the window thread ----
+
+// Gives the window's client area the text as its accessible name and announces the change.
+void AnnotateBoard(HWND window, const std::wstring& text);
+// Takes the annotation away again before the window goes.
+void ForgetBoardAnnotation(HWND window);
 
 // ---- text (system.cpp) ----
 
