@@ -95,7 +95,7 @@ fuzz:
 # input-device services (winebus, wineusb) and its .NET and HTML engines.
 WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest nsis python3 \
-                    xvfb xauth xdotool imagemagick x11-utils openbox
+                    xvfb xauth xdotool imagemagick x11-utils openbox procps
 WINDOWS_GTEST := $(CURDIR)/build-win-gtest
 WINDOWS_WINE := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)-wineprefix WINEDEBUG=-all \
                 WINEDLLOVERRIDES="winebus.sys,wineusb.sys,mscoree,mshtml=d"
