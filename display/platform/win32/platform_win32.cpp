@@ -28,6 +28,11 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             return 1;  // the board covers the client area; full screen paints its own margins
         case WM_CLOSE:
             return 0;  // the close box, Close in the system menu and Alt+F4 do nothing
+        case WM_SYSCHAR:
+            // Alt+Enter switches to full screen (input.cpp); its character is no menu
+            // mnemonic, which the system would answer with a beep.
+            if (wParam == VK_RETURN) return 0;
+            return DefWindowProcW(window, message, wParam, lParam);
         case WM_DPICHANGED:
             ApplyDpi(w, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
