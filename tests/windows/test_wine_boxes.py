@@ -1,10 +1,11 @@
 """kribbelnest.exe under Wine: a bank's result box is owned by the game window (transient for
 it, so it stays above the board) and centred on it, also after the window has been moved; the
-board takes no click while the box is open."""
+board takes no click while the box is open, and the window is painted anew when it comes back
+while the game waits in the box."""
 
 import time
 
-from game_support import BANK_POINT, HUMAN_DIE, click, die_face
+from game_support import BANK_POINT, HUMAN_DIE, click, die_face, picture
 from harness import HarnessError, run_script, wait_until
 
 import wine
@@ -26,6 +27,22 @@ def check_box(x, window):
     return box
 
 
+def repaint_while_boxed(x, window, box):
+    logo = picture("Logo3")
+    x.tool("xdotool", "windowunmap", "--sync", str(window.id))
+    x.tool("xdotool", "windowmap", "--sync", str(window.id))
+    x.tool("xdotool", "windowraise", str(box.id))
+
+    def painted(shot):
+        for bx, by in ((20, 20), (60, 60), (150, 30), (10, 440), (520, 300)):
+            if shot.pixel(bx, by) != logo.pixel(bx, by):
+                raise HarnessError("pixel (%d, %d) is %r after the window came back" % (bx, by, shot.pixel(bx, by)))
+
+    x.wait_screen(x.geometry(window.id), painted, timeout=5)
+    if not x.message_boxes():
+        raise HarnessError("the box went with the window")
+
+
 def main():
     with wine.wine_server() as x:
         run, window, _ = wine.start_game(x)
@@ -37,6 +54,10 @@ def main():
             x.focus(window)
             click(x, window, BANK_POINT)
             box = check_box(x, window)
+            # Hidden and shown again while the game waits in the box, the window is painted anew
+            # by the window thread.
+            if place == (400, 250):
+                repaint_while_boxed(x, window, box)
             # A click on the board while the human's box is open does not roll.
             before = die_face(x.screenshot(window), HUMAN_DIE)
             x.click(window, 50, 30)
