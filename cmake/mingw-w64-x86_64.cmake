@@ -17,8 +17,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# Programs built here run under Wine: wine64 is Debian's 64-bit loader.
+# Programs built here (the picture tool, the tests) run under Wine: wine64 is Debian's 64-bit
+# loader. They run in a throwaway prefix beside the build folder, never in the user's ~/.wine,
+# without Wine's debug output, its input-device services (winebus, wineusb) and its .NET and
+# HTML engines, which nothing here needs.
 find_program(KRIBBELNEST_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(KRIBBELNEST_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${KRIBBELNEST_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${CMAKE_BINARY_DIR}-wineprefix" WINEDEBUG=-all
+      "WINEDLLOVERRIDES=winebus.sys,wineusb.sys,mscoree,mshtml=d" ${KRIBBELNEST_WINE})
 endif()
