@@ -108,8 +108,44 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
 
+# Windows: cross-built with mingw-w64 in $(WINDOWS_BUILD), GoogleTest built for it from Debian's
+# sources, every test run under Wine in a throwaway prefix, without Wine's debug output, its
+# input-device services (winebus, wineusb) and its .NET and HTML engines.
+WINDOWS_BUILD ?= build-windows
+WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest nsis python3 \
+                    xvfb xauth xdotool imagemagick x11-utils openbox procps
+WINDOWS_GTEST := $(CURDIR)/build-win-gtest
+WINDOWS_WINE := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)-wineprefix WINEDEBUG=-all \
+                WINEDLLOVERRIDES="winebus.sys,wineusb.sys,mscoree,mshtml=d"
+
+.PHONY: cross-windows test-windows package-windows
+
+cross-windows:
+	@scripts/need-packages.sh $(WINDOWS_PACKAGES)
+	rm -rf $(WINDOWS_BUILD)-wineprefix $(WINDOWS_BUILD)/wineprefix-window
+	test -f $(WINDOWS_GTEST)/prefix/lib/cmake/GTest/GTestConfig.cmake || { \
+	    cmake -S /usr/src/googletest -B $(WINDOWS_GTEST)/build -DCMAKE_BUILD_TYPE=Release \
+	        -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	        -DCMAKE_INSTALL_PREFIX=$(WINDOWS_GTEST)/prefix >/dev/null && \
+	    cmake --build $(WINDOWS_GTEST)/build -j $(JOBS) && cmake --install $(WINDOWS_GTEST)/build >/dev/null; }
+	$(WINDOWS_WINE) cmake -S . -B $(WINDOWS_BUILD) -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/mingw-w64-x86_64.cmake \
+	    -DGTest_DIR=$(WINDOWS_GTEST)/prefix/lib/cmake/GTest
+	$(WINDOWS_WINE) cmake --build $(WINDOWS_BUILD) -j $(JOBS)
+
+# The unit tests under Wine, and the game's window tests and the installer's test under Wine on
+# a private Xvfb, bare and under openbox.
+test-windows: package-windows
+	cd $(WINDOWS_BUILD) && $(WINDOWS_WINE) ctest --output-on-failure -j $(JOBS)
+	$(WINDOWS_WINE) wineserver -k 2>/dev/null || true
+
+# $(WINDOWS_BUILD)/package/kribbelnest-<version>-windows-x64.zip and ...-setup.exe (NSIS).
+package-windows: cross-windows
+	$(WINDOWS_WINE) cmake --build $(WINDOWS_BUILD) --target windows_package
+	@ls -l $(WINDOWS_BUILD)/package/*.zip $(WINDOWS_BUILD)/package/*.exe
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz
+	rm -rf $(WINDOWS_BUILD) $(WINDOWS_BUILD)-wineprefix build-win-gtest

@@ -504,9 +504,11 @@ ResultCode LoadBitmapFile(PictureFile& file, ImageBuffer* image) {
 
 ResultCode LoadImageFile(std::string_view fileName, ImageBuffer* image) {
     if (!image) return IllegalCall;
-    // The game's names use '\' as the separator; here it is '/'.
     std::string path(fileName.substr(0, PATH_MAX - 1));
+#ifndef _WIN32
+    // The game's names use '\' as the separator; here it is '/'.
     std::replace(path.begin(), path.end(), '\\', '/');
+#endif
     // Only a regular file is read; a pipe, a device or a directory is a file that is not there.
     uint64_t size = 0;
     std::FILE* stream = OpenRegularFile(path.c_str(), &size);

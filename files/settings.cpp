@@ -2,14 +2,16 @@
 // form through a buffered stream, a field reader and the integer conversions.
 #include "files/settings.h"
 
-#include <locale.h>
-
+#include <algorithm>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <string_view>
 
 #include "display/file_access.h"
 
@@ -196,16 +198,96 @@ void ReadNextField(TextInputFile& file, Field& field) {
     }
 }
 
-// The "C" locale for strtod, so that the point is the decimal separator whatever
-// the process locale says.
-locale_t NumberLocale() {
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
+bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+bool StartsWithWord(std::string_view text, std::string_view word) {
+    if (text.size() < word.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+        if ((text[i] | 0x20) != word[i]) return false;
+    return true;
+}
+
+bool IsDigitOfBase(char c, int base) {
+    if (c >= '0' && c <= '9') return true;
+    return base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+// A number that std::from_chars found too large or too small for a double: true when it is too
+// large. Its size is told by the digits before the point and the exponent after the mark (e for
+// decimal, p for hexadecimal numbers, whose exponent counts bits).
+bool BeyondDoubleRange(std::string_view number, int base) {
+    int64_t digitWeight = base == 16 ? 4 : 1;
+    int64_t magnitude = 0;
+    size_t i = 0;
+    while (i < number.size() && number[i] == '0') ++i;
+    bool integerDigits = false;
+    for (; i < number.size() && IsDigitOfBase(number[i], base); ++i) {
+        integerDigits = true;
+        magnitude += digitWeight;
+    }
+    if (i < number.size() && number[i] == '.') {
+        ++i;
+        if (!integerDigits)
+            for (; i < number.size() && number[i] == '0'; ++i) magnitude -= digitWeight;
+        while (i < number.size() && IsDigitOfBase(number[i], base)) ++i;
+    }
+    if (i < number.size() && (number[i] | 0x20) == (base == 16 ? 'p' : 'e')) {
+        ++i;
+        bool negative = i < number.size() && number[i] == '-';
+        if (i < number.size() && (number[i] == '-' || number[i] == '+')) ++i;
+        int64_t exponent = 0;
+        for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+            exponent = std::min<int64_t>(exponent * 10 + (number[i] - '0'), int64_t{1} << 40);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude > 0;
+}
+
+// The conversion of the C standard's strtod in the "C" locale, whatever the process locale
+// says: white space, a sign, then the longest decimal number, hexadecimal number after 0x, or
+// infinity or not-a-number word at the start, correctly rounded; 0 without one.
+double TextToDouble(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::string_view number = text.substr(i);
+    double value = 0.0;
+    if (StartsWithWord(number, "inf")) {
+        value = std::numeric_limits<double>::infinity();
+    } else if (StartsWithWord(number, "nan")) {
+        value = std::numeric_limits<double>::quiet_NaN();
+    } else {
+        int base = 10;
+        std::chars_format format = std::chars_format::general;
+        // After 0x only a hexadecimal digit or a point with one after it makes a hexadecimal
+        // number; otherwise the number is the 0 before the x.
+        if (number.size() > 2 && number[0] == '0' && (number[1] | 0x20) == 'x' &&
+            (IsDigitOfBase(number[2], 16) ||
+             (number[2] == '.' && number.size() > 3 && IsDigitOfBase(number[3], 16)))) {
+            number.remove_prefix(2);
+            base = 16;
+            format = std::chars_format::hex;
+        }
+        // from_chars takes neither a sign nor blanks here: both were dealt with above.
+        if (!number.empty() && (number[0] == '.' || IsDigitOfBase(number[0], base))) {
+            auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value, format);
+            (void)end;
+            if (error == std::errc::result_out_of_range)
+                value = BeyondDoubleRange(number, base) ? std::numeric_limits<double>::infinity() : 0.0;
+            else if (error != std::errc())
+                value = 0.0;
+        }
+    }
+    return negative ? -value : value;
 }
 
 // A real number rounded to the nearest integer, ties to even; -2147483648 outside the 32-bit range.
-int32_t RealFieldToInteger(const char* text) {
-    double value = strtod_l(text, nullptr, NumberLocale());
+int32_t RealFieldToInteger(std::string_view text) {
+    double value = TextToDouble(text);
     int savedMode = std::fegetround();
     std::fesetround(FE_TONEAREST);
     double rounded = std::nearbyint(value);
@@ -213,8 +295,6 @@ int32_t RealFieldToInteger(const char* text) {
     if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return INT32_MIN;
     return static_cast<int32_t>(rounded);
 }
-
-bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // The base-10 conversion of a 32-bit strtoul: white space, a sign, digits; a number above
 // 4294967295 gives 4294967295, otherwise a '-' negates it modulo 2^32.
@@ -300,7 +380,7 @@ ResultCode ReadIntegerField(int32_t* target) {
     if (!IsOpenNumber(currentInputFile)) return IllegalCall;
     Field field;
     ReadNextField(*fileSlots[currentInputFile], field);
-    int32_t value = field.isReal ? RealFieldToInteger(field.text)
+    int32_t value = field.isReal ? RealFieldToInteger(std::string_view(field.text, field.length))
                                  : FieldToInteger(std::string_view(field.text, field.length));
     if (target) *target = value;
     return Ok;

@@ -1,10 +1,12 @@
 // Draws the game's pictures as BMP files: the 530 x 450 board background "Logo3.wurfl" and the
 // eighteen 34 x 34 die faces of both sides; with --icon it draws the 32 x 32 window icon instead,
-// with --icon-png the desktop icon of one size (16, 32, 48, 64, 128 or 256 pixels).
+// with --icon-png the desktop icon of one size (16, 32, 48, 64, 128 or 256 pixels), with
+// --icon-ico the Windows icon file that holds all six sizes.
 //
 // Usage: draw_pictures OUTPUT_DIRECTORY
 //        draw_pictures --icon ICON.bmp
 //        draw_pictures --icon-png SIZE ICON.png
+//        draw_pictures --icon-ico ICON.ico
 //
 // Everything is drawn by code on a floating-point canvas with soft (anti-aliased) edges and then
 // written as plain bottom-up BMP files: 24 bits for the pictures, 32 bits with alpha for the window
@@ -885,7 +887,129 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     return out;
 }
 
-bool WritePng(const std::string& path, const Image& image) {
+// A zlib stream of one deflate block with the fixed Huffman codes, its repeats found by a
+// greedy search along hash chains of three bytes: small enough for the icon file that Windows
+// programs carry, where a stored 256-pixel icon would take 262 KB.
+class BitWriter {
+public:
+    // Writes the low count bits of value, first bit first.
+    void Put(uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) PutBit((value >> i) & 1);
+    }
+    // Writes a Huffman code of count bits, its highest bit first.
+    void PutCode(uint32_t code, int count) {
+        for (int i = count - 1; i >= 0; --i) PutBit((code >> i) & 1);
+    }
+    std::vector<uint8_t> Finish() {
+        if (used_) bytes_.push_back(current_);
+        return std::move(bytes_);
+    }
+
+private:
+    void PutBit(uint32_t bit) {
+        current_ = static_cast<uint8_t>(current_ | (bit << used_));
+        if (++used_ == 8) {
+            bytes_.push_back(current_);
+            current_ = 0;
+            used_ = 0;
+        }
+    }
+    std::vector<uint8_t> bytes_;
+    uint8_t current_ = 0;
+    int used_ = 0;
+};
+
+void PutFixedSymbol(BitWriter& out, int symbol) {
+    if (symbol < 144)
+        out.PutCode(static_cast<uint32_t>(0x30 + symbol), 8);
+    else if (symbol < 256)
+        out.PutCode(static_cast<uint32_t>(0x190 + symbol - 144), 9);
+    else if (symbol < 280)
+        out.PutCode(static_cast<uint32_t>(symbol - 256), 7);
+    else
+        out.PutCode(static_cast<uint32_t>(0xC0 + symbol - 280), 8);
+}
+
+void PutMatch(BitWriter& out, int length, int distance) {
+    static const int kLengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                      31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int kLengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                       2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const int kDistanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                        33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
+                                        1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int kDistanceExtra[] = {0, 0, 0, 0, 1, 1, 2, 2,  3,  3,  4,  4,  5,  5,  6,
+                                         6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int code = 28;
+    while (kLengthBase[code] > length) --code;
+    PutFixedSymbol(out, 257 + code);
+    out.Put(static_cast<uint32_t>(length - kLengthBase[code]), kLengthExtra[code]);
+    int d = 29;
+    while (kDistanceBase[d] > distance) --d;
+    out.PutCode(static_cast<uint32_t>(d), 5);
+    out.Put(static_cast<uint32_t>(distance - kDistanceBase[d]), kDistanceExtra[d]);
+}
+
+std::vector<uint8_t> CompressedZlib(const std::vector<uint8_t>& raw) {
+    constexpr int kWindow = 32768, kMaxLength = 258, kChainLimit = 64;
+    constexpr size_t kHashSize = 1 << 15;
+    std::vector<int> head(kHashSize, -1);
+    std::vector<int> previous(raw.size(), -1);
+    const int n = static_cast<int>(raw.size());
+    auto hashAt = [&](int i) {
+        return ((static_cast<size_t>(raw[i]) << 10) ^ (static_cast<size_t>(raw[i + 1]) << 5) ^ raw[i + 2]) &
+               (kHashSize - 1);
+    };
+    auto insert = [&](int i) {
+        if (i + 2 >= n) return;
+        size_t h = hashAt(i);
+        previous[i] = head[h];
+        head[h] = i;
+    };
+    BitWriter out;
+    out.Put(1, 1);  // the last block
+    out.Put(1, 2);  // fixed Huffman codes
+    int i = 0;
+    while (i < n) {
+        int bestLength = 0, bestDistance = 0;
+        if (i + 2 < n) {
+            int candidate = head[hashAt(i)];
+            for (int chain = 0; candidate >= 0 && i - candidate <= kWindow && chain < kChainLimit; ++chain) {
+                int length = 0;
+                while (length < kMaxLength && i + length < n && raw[candidate + length] == raw[i + length])
+                    ++length;
+                if (length > bestLength) {
+                    bestLength = length;
+                    bestDistance = i - candidate;
+                }
+                candidate = previous[candidate];
+            }
+        }
+        if (bestLength >= 3) {
+            PutMatch(out, bestLength, bestDistance);
+            for (int k = 0; k < bestLength; ++k) insert(i + k);
+            i += bestLength;
+        } else {
+            PutFixedSymbol(out, raw[i]);
+            insert(i);
+            ++i;
+        }
+    }
+    PutFixedSymbol(out, 256);  // end of the block
+    std::vector<uint8_t> result = {0x78, 0x01};
+    std::vector<uint8_t> data = out.Finish();
+    result.insert(result.end(), data.begin(), data.end());
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    PutBigEndian(result, (b << 16) | a);
+    return result;
+}
+
+// compressed: deflate with repeats (for the Windows icon file); otherwise stored blocks.
+std::vector<uint8_t> PngBytes(const Image& image, bool compressed = false) {
     std::vector<uint8_t> raw;
     for (int y = 0; y < image.Height(); ++y) {
         raw.push_back(0);  // no filter
@@ -905,10 +1029,12 @@ bool WritePng(const std::string& path, const Image& image) {
     header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA, deflate, adaptive filter, no interlace
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     PutChunk(out, "IHDR", header);
-    PutChunk(out, "IDAT", StoredZlib(raw));
+    PutChunk(out, "IDAT", compressed ? CompressedZlib(raw) : StoredZlib(raw));
     PutChunk(out, "IEND", {});
-    return WriteBytes(path, out);
+    return out;
 }
+
+bool WritePng(const std::string& path, const Image& image) { return WriteBytes(path, PngBytes(image)); }
 
 // The desktop icon of the given size as a PNG file.
 bool WriteIconPng(const std::string& sizeText, const std::string& path) {
@@ -925,14 +1051,79 @@ bool WriteIconPng(const std::string& sizeText, const std::string& path) {
     return WritePng(path, DrawIcon(*shape));
 }
 
+// One image of an icon file as a device-independent bitmap: the header with twice the height,
+// the 32-bit colours with alpha bottom-up, then the one-bit mask (set where fully transparent).
+std::vector<uint8_t> IconDibBytes(const Image& image) {
+    const uint32_t width = static_cast<uint32_t>(image.Width());
+    const uint32_t height = static_cast<uint32_t>(image.Height());
+    const uint32_t maskRowBytes = ((width + 31) / 32) * 4;
+    std::vector<uint8_t> out;
+    PutLittleEndian(out, 40, 4);
+    PutLittleEndian(out, width, 4);
+    PutLittleEndian(out, height * 2, 4);
+    PutLittleEndian(out, 1, 2);
+    PutLittleEndian(out, 32, 2);
+    PutLittleEndian(out, 0, 4);
+    PutLittleEndian(out, width * height * 4 + maskRowBytes * height, 4);
+    for (int i = 0; i < 4; ++i) PutLittleEndian(out, 0, 4);
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        for (int x = 0; x < image.Width(); ++x) {
+            Rgb c = image.Colour(x, y);
+            uint8_t alpha = Channel(image.Alpha(x, y));
+            out.push_back(alpha ? Channel(c.b) : 0);
+            out.push_back(alpha ? Channel(c.g) : 0);
+            out.push_back(alpha ? Channel(c.r) : 0);
+            out.push_back(alpha);
+        }
+    }
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(maskRowBytes, 0);
+        for (int x = 0; x < image.Width(); ++x)
+            if (Channel(image.Alpha(x, y)) == 0) row[static_cast<size_t>(x) / 8] |= 0x80 >> (x % 8);
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
+// The Windows icon file: every size of the desktop icons, the 256-pixel one as PNG (as Windows
+// stores it), the others as bitmaps, which every version of Windows reads.
+bool WriteIconIco(const std::string& path) {
+    std::vector<std::vector<uint8_t>> images;
+    for (const IconShape& shape : kIconShapes) {
+        Image icon = DrawIcon(shape);
+        images.push_back(shape.pixels >= 256 ? PngBytes(icon, true) : IconDibBytes(icon));
+    }
+    std::vector<uint8_t> out;
+    PutLittleEndian(out, 0, 2);
+    PutLittleEndian(out, 1, 2);  // an icon, not a cursor
+    PutLittleEndian(out, static_cast<uint32_t>(images.size()), 2);
+    uint32_t offset = static_cast<uint32_t>(6 + 16 * images.size());
+    for (size_t i = 0; i < images.size(); ++i) {
+        const uint32_t pixels = static_cast<uint32_t>(kIconShapes[i].pixels);
+        out.push_back(static_cast<uint8_t>(pixels >= 256 ? 0 : pixels));  // 0 stands for 256
+        out.push_back(static_cast<uint8_t>(pixels >= 256 ? 0 : pixels));
+        out.push_back(0);  // no palette
+        out.push_back(0);
+        PutLittleEndian(out, 1, 2);   // planes
+        PutLittleEndian(out, 32, 2);  // bits per pixel
+        PutLittleEndian(out, static_cast<uint32_t>(images[i].size()), 4);
+        PutLittleEndian(out, offset, 4);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const std::vector<uint8_t>& image : images) out.insert(out.end(), image.begin(), image.end());
+    return WriteBytes(path, out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--icon") return WriteIcon(argv[2]) ? 0 : 1;
     if (argc == 4 && std::string_view(argv[1]) == "--icon-png") return WriteIconPng(argv[2], argv[3]) ? 0 : 1;
+    if (argc == 3 && std::string_view(argv[1]) == "--icon-ico") return WriteIconIco(argv[2]) ? 0 : 1;
     if (argc != 2 || argv[1][0] == '-') {
         std::cerr << "usage: draw_pictures OUTPUT_DIRECTORY\n       draw_pictures --icon ICON.bmp\n"
-                     "       draw_pictures --icon-png SIZE ICON.png\n";
+                     "       draw_pictures --icon-png SIZE ICON.png\n"
+                     "       draw_pictures --icon-ico ICON.ico\n";
         return 2;
     }
     return WritePictures(argv[1]) ? 0 : 1;

@@ -1,7 +1,6 @@
 // Tests of the board drawing: raised panels, three-band gradient text and the
 // whole board with its background picture, on the headless surface.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include "display/platform/headless/headless.h"
 #include "display/text.h"
 #include "tests/board/board_test_support.h"
+#include "tests/temporary_directory.h"
 
 using namespace board_test;
 
@@ -33,8 +33,7 @@ protected:
     // A fresh directory for the executable and its pictures.
     std::string PictureDirectory() {
         if (directory_.empty()) {
-            char name[] = "/tmp/kribbelnest-board-XXXXXX";
-            directory_ = mkdtemp(name);
+            directory_ = testfiles::MakeTemporaryDirectory("kribbelnest-board");
             HeadlessSetExecutablePath(directory_ + "/kribbelnest");
         }
         return directory_;

@@ -2,7 +2,6 @@
 // writer and checked pixel by pixel, the refusals and what they leave in the buffer,
 // run-length bitmaps, block files and the names of the game's pictures.
 #include <limits.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -16,6 +15,7 @@
 #include "files/image.h"
 #include "image_test_support.h"
 #include "non_regular_files.h"
+#include "tests/temporary_directory.h"
 
 namespace {
 
@@ -567,11 +567,11 @@ class SpecialPictureFiles : public ImageTest,
 
 TEST_P(SpecialPictureFiles, AreFilesNotFound) {
     const specialfiles::SpecialFile& c = GetParam();
-    std::string path = Path("M1.wurfl");
-    ASSERT_EQ(c.make(path), 0) << c.name;
+    std::string name = c.make(Path("M1.wurfl"));
+    ASSERT_FALSE(name.empty()) << c.name;
     ImageBuffer* image = Make(34, 34);
     Bytes before = BufferBytes(image);
-    EXPECT_EQ(LoadImageFile(path, image), FileNotFound) << c.name;
+    EXPECT_EQ(LoadImageFile(name, image), FileNotFound) << c.name;
     EXPECT_EQ(BufferBytes(image), before) << c.name << ": the mask colour stays";
 }
 
@@ -580,7 +580,8 @@ INSTANTIATE_TEST_SUITE_P(Places, SpecialPictureFiles, ::testing::ValuesIn(specia
 
 TEST_F(ImageTest, LinkToAPictureIsRead) {
     Write("picture.bmp", Valid());
-    ASSERT_EQ(symlink("picture.bmp", Path("M1.wurfl").c_str()), 0);
+    if (!testfiles::MakeSymbolicLink("picture.bmp", Path("M1.wurfl")))
+        GTEST_SKIP() << "no symbolic links here";
     ImageBuffer* image = Make(34, 34);
     ASSERT_EQ(LoadImageFile(Path("M1.wurfl"), image), Ok);
     EXPECT_EQ(PixelAt(image, 33, 33), 0xFF000000u | (Mix(33, 33, 3) & 0xFFFFFF));

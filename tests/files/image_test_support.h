@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -17,6 +16,7 @@
 #include "display/surface.h"
 #include "files/image.h"
 #include "tests/files/bmp_bytes.h"
+#include "tests/temporary_directory.h"
 
 namespace imagetest {
 
@@ -31,9 +31,8 @@ protected:
     void SetUp() override {
         HeadlessReset();
         ASSERT_EQ(OpenScreen(530, 450, 32), Ok);
-        char pattern[] = "/tmp/kribbelnest-images-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = testfiles::MakeTemporaryDirectory("kribbelnest-images");
+        ASSERT_FALSE(directory_.empty());
     }
     void TearDown() override {
         for (ImageBuffer* image : images_) DestroyImage(image);

@@ -3,14 +3,15 @@
 #include "files/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "non_regular_files.h"
+#include "tests/temporary_directory.h"
 
 namespace {
 
@@ -19,15 +20,14 @@ constexpr int32_t kUnset = 0x5A5A5A5A;  // a start value no file can produce by 
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/kribbelnest-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = testfiles::MakeTemporaryDirectory("kribbelnest-settings");
+        ASSERT_FALSE(directory_.empty());
         path_ = directory_ + "/Kribbelnest.ini";
     }
     void TearDown() override {
         CloseAllFileNumbers();
-        std::remove(path_.c_str());
-        rmdir(directory_.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(directory_, error);
     }
     void Write(const std::string& bytes) {
         std::FILE* file = std::fopen(path_.c_str(), "wb");
@@ -101,6 +101,12 @@ const SettingsCase kSettingsCases[] = {
     {"an infinite real", "1e999,-1e999,10", INT32_MIN, INT32_MIN, 10},
     {"a real field without a number", "e,.,10", 0, 0, 10},
     {"a hexadecimal real", "0x1.8p1,1,1", 3, 1, 1},
+    {"hexadecimal reals: a point first, a point last, no digit after 0x", "0x.8p1,0X10.,0xg.5", 1, 16, 0},
+    {"reals too small for a double are 0", "1e-999,-1e-999,0x1p-99999", 0, 0, 0},
+    {"words for infinity and not-a-number", "inf.,-Infinity.5,nan.5", INT32_MIN, INT32_MIN, INT32_MIN},
+    {"white space before a real", "\v2.5,\f3.5,1", 2, 4, 1},
+    {"marks without digits around them", ".e1,5.e-1,1.5e", 0, 0, 2},
+    {"many digits, one value", std::string(59, '0') + "2.5e0,1" + std::string(60, '0') + "e-60,1", 2, 1, 1},
     {"quoted values", "\"1\",\"100\",\"10\"", 1, 100, 10},
     {"a comma inside quotes", "\"1,2\",5,6", 1, 5, 6},
     {"a blank inside quotes", "\" 7 8\",5,6", 7, 5, 6},
@@ -160,12 +166,13 @@ class SpecialFiles : public SettingsFile, public ::testing::WithParamInterface<s
 
 TEST_P(SpecialFiles, CountAsMissing) {
     const specialfiles::SpecialFile& c = GetParam();
-    ASSERT_EQ(c.make(path_), 0) << c.name;
-    EXPECT_FALSE(FileIsReadable(path_.c_str())) << c.name;
-    EXPECT_EQ(OpenForInput(path_.c_str(), 1), FileNotFound) << c.name;
+    std::string name = c.make(path_);
+    ASSERT_FALSE(name.empty()) << c.name;
+    EXPECT_FALSE(FileIsReadable(name.c_str())) << c.name;
+    EXPECT_EQ(OpenForInput(name.c_str(), 1), FileNotFound) << c.name;
     EXPECT_EQ(FindFreeFileNumber(), 1) << c.name << ": the number stays free";
     int32_t values[3] = {kUnset, kUnset, kUnset};
-    LoadSettings(path_.c_str(), &values[0], &values[1], &values[2]);
+    LoadSettings(name.c_str(), &values[0], &values[1], &values[2]);
     EXPECT_EQ(values[0], kUnset) << c.name;
     EXPECT_EQ(values[1], kUnset) << c.name;
     EXPECT_EQ(values[2], kUnset) << c.name;
@@ -180,7 +187,7 @@ TEST_F(SettingsFile, LinkToARegularFileIsRead) {
     ASSERT_NE(file, nullptr);
     std::fputs("1,50,5", file);
     std::fclose(file);
-    ASSERT_EQ(symlink("target.ini", path_.c_str()), 0);
+    if (!testfiles::MakeSymbolicLink("target.ini", path_)) GTEST_SKIP() << "no symbolic links here";
     EXPECT_TRUE(FileIsReadable(path_.c_str()));
     int32_t values[3] = {kUnset, kUnset, kUnset};
     LoadSettings(path_.c_str(), &values[0], &values[1], &values[2]);

@@ -2,11 +2,10 @@
 // and settings, a seed search for scripted dice, and text read back from the board.
 #include "tests/game/game_test_support.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "display/system.h"
+#include "tests/temporary_directory.h"
 
 namespace game_test {
 
@@ -82,9 +81,8 @@ std::string Cp1252(const std::string& utf8) {
 
 void GameTest::SetUp() {
     HeadlessReset();
-    char name[] = "/tmp/kribbelnest-game-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    directory_ = name;
+    directory_ = testfiles::MakeTemporaryDirectory("kribbelnest-game");
+    ASSERT_FALSE(directory_.empty());
     oldDirectory_ = std::filesystem::current_path().string();
     std::filesystem::current_path(directory_);
     HeadlessSetExecutablePath(directory_ + "/kribbelnest");

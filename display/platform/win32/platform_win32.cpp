@@ -1,0 +1,302 @@
+// The Win32 window thread: it creates the fixed-size game window, sleeps in
+// MsgWaitForMultipleObjectsEx until a message arrives or the game has drawn, and then shows
+// the changed rows. No timer runs: while nobody plays, the thread does not wake.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/input.h"
+#include "display/platform.h"
+#include "display/platform/win32/win32_window.h"
+#include "display/surface.h"
+
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"KribbelnestWindow";
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+
+LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Win32Window& w = Window32();
+    LRESULT result = 0;
+    if (HandleInputMessage(w, window, message, wParam, lParam, result)) return result;
+    switch (message) {
+        case WM_PAINT:
+            PaintBoard(w);
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the board covers the client area; full screen paints its own margins
+        case WM_CLOSE:
+            return 0;  // the close box, Close in the system menu and Alt+F4 do nothing
+        case WM_SYSCHAR:
+            // Alt+Enter switches to full screen (input.cpp); its character is no menu
+            // mnemonic, which the system would answer with a beep.
+            if (wParam == VK_RETURN) return 0;
+            return DefWindowProcW(window, message, wParam, lParam);
+        case WM_DPICHANGED:
+            ApplyDpi(w, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_DISPLAYCHANGE:
+            MarkWholeBoard();
+            PresentChangedRows(w);
+            return 0;
+        case kSetTitleMessage: {
+            std::wstring title;
+            {
+                std::lock_guard<std::mutex> hold(w.mutex);
+                title = w.title;
+            }
+            SetWindowTextW(window, title.c_str());
+            return 0;
+        }
+        case kDescribeMessage: {
+            std::wstring description;
+            {
+                std::lock_guard<std::mutex> hold(w.mutex);
+                description = w.description;
+            }
+            AnnotateBoard(window, description);
+            return 0;
+        }
+        case kSetIconMessage: {
+            HICON old = reinterpret_cast<HICON>(
+                SendMessageW(window, WM_SETICON, ICON_SMALL, static_cast<LPARAM>(wParam)));
+            std::lock_guard<std::mutex> hold(w.mutex);
+            if (old && old == w.smallIcon) DestroyIcon(old);
+            w.smallIcon = reinterpret_cast<HICON>(wParam);
+            return 0;
+        }
+        default:
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+bool RegisterWindowClass() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    if (GetClassInfoExW(instance, kWindowClass, &windowClass)) return true;
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProcedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // The program's own icon (the resource MY_ICON) for the task bar and Alt+Tab; the
+    // system's default where the program carries none.
+    windowClass.hIcon = static_cast<HICON>(
+        LoadImageW(instance, L"MY_ICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_DEFAULTCOLOR | LR_SHARED));
+    if (!windowClass.hIcon) windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.lpszClassName = kWindowClass;
+    return RegisterClassExW(&windowClass) != 0;
+}
+
+// Creates the window at the scale of the primary monitor, centred on it.
+HWND CreateGameWindow(Win32Window& w, const std::wstring& title) {
+    if (!RegisterWindowClass()) return nullptr;
+    POINT origin{0, 0};
+    HMONITOR monitor = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    GetMonitorInfoW(monitor, &info);
+    UINT dpi = 96;
+    if (HDC screen = GetDC(nullptr)) {
+        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
+        ReleaseDC(nullptr, screen);
+    }
+    w.scale = ScaleForDpi(dpi);
+    SIZE outer = FramedWindowSize(w, dpi);
+    const RECT& work = info.rcWork;
+    int x = work.left + (work.right - work.left - outer.cx) / 2;
+    int y = work.top + (work.bottom - work.top - outer.cy) / 2;
+    HWND window = CreateWindowExW(0, kWindowClass, title.c_str(), kWindowStyle, std::max<LONG>(x, work.left),
+                                  std::max<LONG>(y, work.top), outer.cx, outer.cy, nullptr, nullptr,
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!window) return nullptr;
+    // The monitor the window landed on may have another scale than the primary one's.
+    UINT windowDpi = WindowDpi(window);
+    if (windowDpi != dpi) ApplyDpi(w, windowDpi, nullptr);
+    return window;
+}
+
+void WindowThread(int32_t width, int32_t height, std::wstring title) {
+    Win32Window& w = Window32();
+    w.width = width;
+    w.height = height;
+    HWND window = CreateBoardBitmap(w) ? CreateGameWindow(w, title) : nullptr;
+    {
+        std::lock_guard<std::mutex> hold(w.mutex);
+        w.window = window;
+        w.startDone = true;
+    }
+    w.created.notify_all();
+    if (!window) {
+        DestroyBoardBitmap(w);
+        return;
+    }
+    // A description given before the window existed reaches it now.
+    PostMessageW(window, kDescribeMessage, 0, 0);
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+    SetFocus(window);
+    MarkWholeBoard();
+    PresentChangedRows(w);
+
+    while (!w.stop.load()) {
+        // Sleeps until a message comes or the game has drawn (or is ending).
+        DWORD woken = MsgWaitForMultipleObjectsEx(1, &w.wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (woken == WAIT_OBJECT_0 && w.rowsPending.exchange(false)) PresentChangedRows(w);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (woken == WAIT_FAILED) break;
+    }
+
+    {
+        std::lock_guard<std::mutex> hold(w.mutex);
+        w.window = nullptr;
+    }
+    ForgetBoardAnnotation(window);
+    DestroyWindow(window);
+    DestroyBoardBitmap(w);
+    std::lock_guard<std::mutex> hold(w.mutex);
+    if (w.smallIcon) DestroyIcon(w.smallIcon);
+    w.smallIcon = nullptr;
+}
+
+}  // namespace
+
+Win32Window& Window32() {
+    static Win32Window window;
+    return window;
+}
+
+bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {
+    PlatformCloseWindow();
+    Win32Window& w = Window32();
+    w.wake = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!w.wake) {
+        error = "no event for the window thread";
+        return false;
+    }
+    w.stop = false;
+    w.rowsPending = false;
+    {
+        std::lock_guard<std::mutex> hold(w.passMutex);
+        w.passing = true;
+    }
+    std::string text = title ? title : "";
+    w.thread = std::thread(WindowThread, width, height, WideFrom1252(text.data(), text.size()));
+    std::unique_lock<std::mutex> hold(w.mutex);
+    w.created.wait(hold, [&] { return w.startDone; });
+    bool made = w.window != nullptr;
+    hold.unlock();
+    if (!made) {
+        error = "the window could not be created";
+        PlatformCloseWindow();
+        return false;
+    }
+    error.clear();
+    return true;
+}
+
+void PlatformCloseWindow() {
+    Win32Window& w = Window32();
+    if (w.thread.joinable()) {
+        w.stop = true;
+        SetEvent(w.wake);
+        w.thread.join();
+    }
+    if (w.wake) CloseHandle(w.wake);
+    w.wake = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(w.mutex);
+        w.startDone = false;
+        w.window = nullptr;
+    }
+    std::lock_guard<std::mutex> hold(w.passMutex);
+    w.passing = false;
+    w.passDone.notify_all();
+}
+
+void PlatformSetWindowTitle(const char* title) {
+    Win32Window& w = Window32();
+    std::string text = title ? title : "";
+    std::lock_guard<std::mutex> hold(w.mutex);
+    w.title = WideFrom1252(text.data(), text.size());
+    if (w.window) PostMessageW(w.window, kSetTitleMessage, 0, 0);
+}
+
+uintptr_t PlatformWindowHandle() {
+    Win32Window& w = Window32();
+    std::lock_guard<std::mutex> hold(w.mutex);
+    return reinterpret_cast<uintptr_t>(w.window);
+}
+
+void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height) {
+    if (!pixels || width <= 0 || height <= 0 || width > 256 || height > 256) return;
+    // A 32-bit bottom-up colour bitmap with its alpha, and an all-zero mask that lets it show.
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = width;
+    header.bV5Height = -height;
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!colour) return;
+    std::memcpy(bits, pixels, static_cast<size_t>(width) * height * 4);
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, nullptr);
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmColor = colour;
+    info.hbmMask = mask;
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    if (mask) DeleteObject(mask);
+    if (!icon) return;
+    Win32Window& w = Window32();
+    std::lock_guard<std::mutex> hold(w.mutex);
+    if (!w.window || !PostMessageW(w.window, kSetIconMessage, reinterpret_cast<WPARAM>(icon), 0))
+        DestroyIcon(icon);
+}
+
+// The input state changes only in the window thread's message handling: the game thread
+// sleeps until it has changed since it last looked (or the window thread has ended).
+void PlatformWaitForWindowPass(int32_t) {
+    Win32Window& w = Window32();
+    int held = surfaceLock.ReleaseAll();
+    {
+        std::unique_lock<std::mutex> hold(w.passMutex);
+        w.passDone.wait(hold, [&] { return w.inputChanges != w.inputSeen || !w.passing; });
+        w.inputSeen = w.inputChanges;
+    }
+    surfaceLock.Reacquire(held);
+}
+
+void PlatformRowsChanged() {
+    Win32Window& w = Window32();
+    if (w.wake && !w.rowsPending.exchange(true)) SetEvent(w.wake);
+}
+
+void PlatformSetBoardDescription(std::string_view text) {
+    Win32Window& w = Window32();
+    std::lock_guard<std::mutex> hold(w.mutex);
+    w.description = WideFrom1252(text.data(), text.size());
+    if (w.window) PostMessageW(w.window, kDescribeMessage, 0, 0);
+}
+
+void InputChanged(Win32Window& w) {
+    {
+        std::lock_guard<std::mutex> hold(w.passMutex);
+        ++w.inputChanges;
+    }
+    w.passDone.notify_all();
+}
