@@ -243,17 +243,25 @@ bool BeyondDoubleRange(std::string_view number, int base) {
     return magnitude > 0;
 }
 
-// The conversion of the C standard's strtod in the "C" locale, whatever the process locale
-// says: white space, a sign, then the longest decimal number, hexadecimal number after 0x, or
-// infinity or not-a-number word at the start, correctly rounded; 0 without one.
-double TextToDouble(std::string_view text) {
+// The white space and the one sign that start a number, as the C library's conversions pass
+// over them: the index of what follows.
+size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
     size_t i = 0;
     while (i < text.size() && IsCSpace(text[i])) ++i;
-    bool negative = false;
+    negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
         ++i;
     }
+    return i;
+}
+
+// The conversion of the C standard's strtod in the "C" locale, whatever the process locale
+// says: white space, a sign, then the longest decimal number, hexadecimal number after 0x, or
+// infinity or not-a-number word at the start, correctly rounded; 0 without one.
+double TextToDouble(std::string_view text) {
+    bool negative = false;
+    size_t i = SkipBlanksAndSign(text, negative);
     std::string_view number = text.substr(i);
     double value = 0.0;
     if (StartsWithWord(number, "inf")) {
@@ -299,13 +307,8 @@ int32_t RealFieldToInteger(std::string_view text) {
 // The base-10 conversion of a 32-bit strtoul: white space, a sign, digits; a number above
 // 4294967295 gives 4294967295, otherwise a '-' negates it modulo 2^32.
 uint32_t DecimalToUnsigned32(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i])) ++i;
     bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    size_t i = SkipBlanksAndSign(text, negative);
     uint64_t value = 0;
     bool overflow = false;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {

@@ -475,6 +475,19 @@ class XServer:
     def key_up(self, key):
         self.tool("xdotool", "keyup", key)
 
+    def end_with_escape(self, run, window=None, timeout=10):
+        """Holds Escape on the window (focused first when given) until the program ends; fails
+        unless it ends with status 0."""
+        if window is not None:
+            self.focus(window)
+        self.key_down("Escape")
+        try:
+            status = run.wait_exit(timeout=timeout)
+        finally:
+            self.key_up("Escape")
+        if status != 0:
+            raise HarnessError("Escape ended the game with status %r" % status)
+
     def move(self, window, x, y):
         """Puts the pointer on client-area pixel (x, y) of the window, where the window is now
         (a window manager may have moved it since it was found)."""

@@ -105,14 +105,7 @@ def main():
             raise HarnessError("the die picture changed without a click")
 
         # Escape ends the game at once with status 0.
-        x.focus(window)
-        x.key_down("Escape")
-        try:
-            status = run.wait_exit(timeout=3)
-        finally:
-            x.key_up("Escape")
-        if status != 0:
-            raise HarnessError("Escape ended the game with status %r" % status)
+        x.end_with_escape(run, window, timeout=3)
     print("ok")
 
 

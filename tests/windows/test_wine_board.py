@@ -29,13 +29,7 @@ def main():
         wait_until(rolled, 10, what="a die after the click")
         wine.settle_roll(x, run, window)
 
-        x.key_down("Escape")
-        try:
-            status = run.wait_exit(timeout=10)
-        finally:
-            x.key_up("Escape")
-        if status != 0:
-            raise HarnessError("Escape ended the game with status %r" % status)
+        x.end_with_escape(run)
         if x.find_window(size=GAME_SIZE):
             raise HarnessError("the game window stayed after the end")
     print("ok")

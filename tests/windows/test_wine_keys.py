@@ -51,14 +51,7 @@ def main():
         if x.message_boxes():
             raise HarnessError("the close request brought up a box")
 
-        x.focus(window)
-        x.key_down("Escape")
-        try:
-            status = run.wait_exit(timeout=10)
-        finally:
-            x.key_up("Escape")
-        if status != 0:
-            raise HarnessError("Escape ended the game with status %r" % status)
+        x.end_with_escape(run, window)
     print("ok")
 
 
