@@ -26,6 +26,13 @@ bool OnBoard(const Win32Window& w, POINT p) {
     return p.x >= 0 && p.y >= 0 && p.x < w.width && p.y < w.height;
 }
 
+// The pointer is now at board pixel p; called under surfaceLock.
+void PlacePointer(const Win32Window& w, DisplaySurface& surface, POINT p) {
+    surface.pointerInside = OnBoard(w, p) ? 1 : 0;
+    surface.pointerX = p.x;
+    surface.pointerY = p.y;
+}
+
 int32_t ButtonOf(UINT message, WPARAM wParam) {
     switch (message) {
         case WM_LBUTTONDOWN:
@@ -87,11 +94,7 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
             POINT p = BoardPoint(w, lParam);
             {
                 SurfaceGuard hold(surfaceLock);
-                if (DisplaySurface* surface = ActiveSurface()) {
-                    surface->pointerInside = OnBoard(w, p) ? 1 : 0;
-                    surface->pointerX = p.x;
-                    surface->pointerY = p.y;
-                }
+                if (DisplaySurface* surface = ActiveSurface()) PlacePointer(w, *surface, p);
             }
             if (!w.tracking) {
                 TRACKMOUSEEVENT track{};
@@ -116,9 +119,7 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
             {
                 SurfaceGuard hold(surfaceLock);
                 if (DisplaySurface* surface = ActiveSurface()) {
-                    surface->pointerInside = OnBoard(w, p) ? 1 : 0;
-                    surface->pointerX = p.x;
-                    surface->pointerY = p.y;
+                    PlacePointer(w, *surface, p);
                     RecordButtonPress(*surface, ButtonOf(message, wParam), p.x, p.y);
                 }
             }
