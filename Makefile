@@ -115,6 +115,7 @@ WINDOWS_BUILD ?= build-windows
 WINDOWS_PACKAGES := cmake make g++-mingw-w64-x86-64-posix wine wine64 googletest nsis python3 \
                     xvfb xauth xdotool imagemagick x11-utils openbox procps
 WINDOWS_GTEST := $(CURDIR)/build-win-gtest
+WINDOWS_LOADER := /usr/lib/wine/wine64
 WINDOWS_WINE := WINEPREFIX=$(CURDIR)/$(WINDOWS_BUILD)-wineprefix WINEDEBUG=-all \
                 WINEDLLOVERRIDES="winebus.sys,wineusb.sys,mscoree,mshtml=d"
 
@@ -133,10 +134,14 @@ cross-windows:
 	$(WINDOWS_WINE) cmake --build $(WINDOWS_BUILD) -j $(JOBS)
 
 # The unit tests under Wine, and the game's window tests and the installer's test under Wine on
-# a private Xvfb, bare and under openbox.
+# a private Xvfb, bare and under openbox. The unit tests' Wine session is started first and kept
+# for the whole run: otherwise the test that starts it hands its output pipes to Wine's services,
+# waits for them to end, and a test starting while that session shuts down loses its server.
 test-windows: package-windows
-	cd $(WINDOWS_BUILD) && $(WINDOWS_WINE) ctest --output-on-failure -j $(JOBS)
-	$(WINDOWS_WINE) wineserver -k 2>/dev/null || true
+	$(WINDOWS_WINE) wineserver -p
+	$(WINDOWS_WINE) $(WINDOWS_LOADER) cmd /c exit </dev/null >/dev/null 2>&1
+	cd $(WINDOWS_BUILD) && $(WINDOWS_WINE) ctest --output-on-failure -j $(JOBS); \
+	    status=$$?; $(WINDOWS_WINE) wineserver -k 2>/dev/null; exit $$status
 
 # $(WINDOWS_BUILD)/package/kribbelnest-<version>-windows-x64.zip and ...-setup.exe (NSIS).
 package-windows: cross-windows
