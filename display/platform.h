@@ -1,6 +1,7 @@
 // The platform interface: everything the display services need from the machine.
 // Each backend implements all of it and sits in its own folder: platform/gtk (Linux and BSD
-// desktops), platform/headless (in memory, for tests). CMake picks one at link time.
+// desktops), platform/win32 (Windows), platform/headless (in memory, for tests). CMake picks
+// one at link time.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +36,15 @@ void PlatformSleepMs(int32_t milliseconds);
 double PlatformClockSeconds();
 // Full path of the running executable ("" when unknown).
 std::string PlatformExecutablePath();
+// Where the last directory separator of a path is (std::string::npos: none). Windows takes a
+// backslash as well; elsewhere it may be part of a name.
+inline size_t LastPathSeparator(const std::string& path) {
+#ifdef _WIN32
+    return path.find_last_of("/\\");
+#else
+    return path.rfind('/');
+#endif
+}
 // A tone for the bell character.
 void PlatformBeep(int32_t hertz, int32_t milliseconds);
 // Ends the process with the status, running the end-of-program handlers.

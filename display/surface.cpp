@@ -56,11 +56,7 @@ std::string boardDescription;
 // directory and without the part from its last '.' on.
 std::string ExecutableCaption() {
     std::string path = PlatformExecutablePath();
-#ifdef _WIN32
-    size_t slash = path.find_last_of("/\\");  // Windows takes either separator
-#else
-    size_t slash = path.find_last_of('/');
-#endif
+    size_t slash = LastPathSeparator(path);
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     size_t dot = name.find_last_of('.');
     if (dot != std::string::npos) name.resize(dot);

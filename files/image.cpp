@@ -158,12 +158,7 @@ ResultCode PutImage(float x, float y, const ImageBuffer* image) {
 
 std::string ExecutableDirectory() {
     std::string path = PlatformExecutablePath();
-    // Windows also takes a backslash for a separator; elsewhere it may be part of a name.
-#ifdef _WIN32
-    size_t separator = path.find_last_of("/\\");
-#else
-    size_t separator = path.rfind('/');
-#endif
+    size_t separator = LastPathSeparator(path);
     if (separator == std::string::npos) return std::string();
     path.resize(separator);
     return path;

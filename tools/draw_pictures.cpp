@@ -864,6 +864,16 @@ void PutChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uin
     PutBigEndian(out, Crc32(out.data() + start, out.size() - start));
 }
 
+// The Adler-32 checksum that ends a zlib stream.
+uint32_t Adler32(const std::vector<uint8_t>& raw) {
+    uint32_t a = 1, b = 0;
+    for (uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    return (b << 16) | a;
+}
+
 // A zlib stream of stored deflate blocks.
 std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
     std::vector<uint8_t> out = {0x78, 0x01};
@@ -878,12 +888,7 @@ std::vector<uint8_t> StoredZlib(const std::vector<uint8_t>& raw) {
                    raw.begin() + static_cast<std::ptrdiff_t>(at + length));
         at += length;
     } while (at < raw.size());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBigEndian(out, (b << 16) | a);
+    PutBigEndian(out, Adler32(raw));
     return out;
 }
 
@@ -999,12 +1004,7 @@ std::vector<uint8_t> CompressedZlib(const std::vector<uint8_t>& raw) {
     std::vector<uint8_t> result = {0x78, 0x01};
     std::vector<uint8_t> data = out.Finish();
     result.insert(result.end(), data.begin(), data.end());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBigEndian(result, (b << 16) | a);
+    PutBigEndian(result, Adler32(raw));
     return result;
 }
 

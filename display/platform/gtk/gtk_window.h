@@ -58,8 +58,6 @@ bool WindowManaged();
 void SetUpBoard(GameWindow& game);
 // Copies the marked surface rows into the window's copy and has them drawn (surfaceLock held).
 void CopyChangedRows(GameWindow& game, DisplaySurface& surface);
-// Marks every row to be copied again (surfaceLock held).
-void MarkAllRows(DisplaySurface& surface);
 // Works out scale and offset from the board's size and scale factor.
 void UpdateLayout(GameWindow& game);
 // Switches between the framed window and full screen.

@@ -88,17 +88,21 @@ void UpdateActive(GameWindow& game) {
     });
 }
 
+// The pointer is over the board at surface pixel (sx, sy), or outside the picture; called
+// under surfaceLock. Outside, the last position on the board stays.
+void PlacePointer(DisplaySurface& surface, bool inside, int32_t sx, int32_t sy) {
+    surface.pointerInside = inside ? 1 : 0;
+    if (inside) {
+        surface.pointerX = sx;
+        surface.pointerY = sy;
+    }
+}
+
 void NotePointer(GameWindow& game, double x, double y) {
     int32_t sx = 0;
     int32_t sy = 0;
     bool inside = SurfacePoint(game, x, y, sx, sy);
-    ChangeInput([&](DisplaySurface& surface) {
-        surface.pointerInside = inside ? 1 : 0;
-        if (inside) {
-            surface.pointerX = sx;
-            surface.pointerY = sy;
-        }
-    });
+    ChangeInput([&](DisplaySurface& surface) { PlacePointer(surface, inside, sx, sy); });
 }
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
@@ -129,11 +133,7 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     bool inside = SurfacePoint(game, event->x, event->y, sx, sy);
     if (event->type == GDK_BUTTON_PRESS && !gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
     ChangeInput([&](DisplaySurface& surface) {
-        surface.pointerInside = inside ? 1 : 0;
-        if (inside) {
-            surface.pointerX = sx;
-            surface.pointerY = sy;
-        }
+        PlacePointer(surface, inside, sx, sy);
         if (event->type == GDK_BUTTON_PRESS)
             RecordButtonPress(surface, bit, inside ? sx : -1, inside ? sy : -1);
         else

@@ -116,10 +116,6 @@ void CopyChangedRows(GameWindow& game, DisplaySurface& surface) {
     cairo_surface_mark_dirty(game.picture);
 }
 
-void MarkAllRows(DisplaySurface& surface) {
-    std::fill(surface.changedRows.begin(), surface.changedRows.end(), 1);
-}
-
 void UpdateLayout(GameWindow& game) {
     if (!game.board) return;
     game.deviceScale = std::max(1, gtk_widget_get_scale_factor(game.board));

@@ -19,6 +19,7 @@
 
 #include "display/platform.h"
 #include "display/platform/gtk/gtk_window.h"
+#include "display/platform/input_signal.h"
 #include "display/surface.h"
 
 namespace gtk_window {
@@ -31,7 +32,7 @@ enum class Startup { Starting, Ready, Failed };
 // What the game thread and the window thread share besides the surface. Never destroyed, so
 // that the end-of-program handlers may still use it while statics go away.
 struct WindowLink {
-    std::mutex mutex;  // guards the fields up to the input counter
+    std::mutex mutex;  // guards the fields up to the input signal
     std::condition_variable changed;
     std::thread thread;
     Startup toolkit = Startup::Starting;  // GTK's connection to the display
@@ -40,13 +41,7 @@ struct WindowLink {
     uintptr_t handle = 0;
     bool stopped = false;  // the main loop has ended
 
-    // The input counter has a lock of its own, so that the game thread waking up after an
-    // event never holds the lock the window thread goes on to wait with.
-    std::mutex inputMutex;
-    std::condition_variable inputDone;
-    uint64_t inputChanges = 0;
-    uint64_t inputSeen = 0;
-    bool passing = false;  // the window exists and its events are handled
+    InputSignal input;  // open while the window exists and its events are handled
 };
 
 WindowLink& Link() {
@@ -275,14 +270,7 @@ void Post(std::function<void()> function) {
     if (!queue.waiting.exchange(true)) g_main_context_wakeup(g_main_context_default());
 }
 
-void InputChanged() {
-    WindowLink& link = Link();
-    {
-        std::lock_guard<std::mutex> hold(link.inputMutex);
-        ++link.inputChanges;
-    }
-    link.inputDone.notify_all();
-}
+void InputChanged() { Link().input.Changed(); }
 
 bool WindowManaged() {
 #ifdef GDK_WINDOWING_X11
@@ -319,10 +307,7 @@ bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::s
         link.running = true;
         link.handle = handle;
     }
-    {
-        std::lock_guard<std::mutex> hold(link.inputMutex);
-        link.passing = true;
-    }
+    link.input.Open();
     error.clear();
     return true;
 }
@@ -349,11 +334,7 @@ void PlatformCloseWindow() {
         link.toolkit = Startup::Starting;
         link.stopped = false;
     }
-    {
-        std::lock_guard<std::mutex> hold(link.inputMutex);
-        link.passing = false;
-    }
-    link.inputDone.notify_all();
+    link.input.Close();
 }
 
 void PlatformSetWindowTitle(const char* title) {
@@ -400,16 +381,7 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
 
 // The input state changes only in the window thread's event handlers: the game thread sleeps
 // until one has changed it since it last looked (or no window is there any more).
-void PlatformWaitForWindowPass(int32_t) {
-    WindowLink& link = Link();
-    int held = surfaceLock.ReleaseAll();
-    {
-        std::unique_lock<std::mutex> hold(link.inputMutex);
-        link.inputDone.wait(hold, [&] { return link.inputChanges != link.inputSeen || !link.passing; });
-        link.inputSeen = link.inputChanges;
-    }
-    surfaceLock.Reacquire(held);
-}
+void PlatformWaitForWindowPass(int32_t) { Link().input.Wait(); }
 
 void PlatformRowsChanged() {
     // One copy on its way at a time: rows marked meanwhile go with it.

@@ -6,8 +6,6 @@
 #include <windows.h>
 #include <windowsx.h>
 
-#include <algorithm>
-
 #include "display/platform/win32/win32_window.h"
 #include "display/surface.h"
 
@@ -57,7 +55,7 @@ void UpdateActive(Win32Window& w, HWND window) {
     if (!surface) return;
     surface->windowActive = w.focused && !IsIconic(window) ? 1 : 0;
     ForgetInput(*surface);
-    std::fill(surface->changedRows.begin(), surface->changedRows.end(), uint8_t{1});
+    MarkWholeBoard();
 }
 
 void OnKey(Win32Window& w, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr wchar_t kWindowClass[] = L"KribbelnestWindow";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     Win32Window& w = Window32();
@@ -180,10 +179,7 @@ bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::s
     }
     w.stop = false;
     w.rowsPending = false;
-    {
-        std::lock_guard<std::mutex> hold(w.passMutex);
-        w.passing = true;
-    }
+    w.input.Open();
     std::string text = title ? title : "";
     w.thread = std::thread(WindowThread, width, height, WideFrom1252(text.data(), text.size()));
     std::unique_lock<std::mutex> hold(w.mutex);
@@ -213,9 +209,7 @@ void PlatformCloseWindow() {
         w.startDone = false;
         w.window = nullptr;
     }
-    std::lock_guard<std::mutex> hold(w.passMutex);
-    w.passing = false;
-    w.passDone.notify_all();
+    w.input.Close();
 }
 
 void PlatformSetWindowTitle(const char* title) {
@@ -226,11 +220,7 @@ void PlatformSetWindowTitle(const char* title) {
     if (w.window) PostMessageW(w.window, kSetTitleMessage, 0, 0);
 }
 
-uintptr_t PlatformWindowHandle() {
-    Win32Window& w = Window32();
-    std::lock_guard<std::mutex> hold(w.mutex);
-    return reinterpret_cast<uintptr_t>(w.window);
-}
+uintptr_t PlatformWindowHandle() { return reinterpret_cast<uintptr_t>(CurrentWindow(Window32())); }
 
 void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height) {
     if (!pixels || width <= 0 || height <= 0 || width > 256 || height > 256) return;
@@ -270,16 +260,7 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
 
 // The input state changes only in the window thread's message handling: the game thread
 // sleeps until it has changed since it last looked (or the window thread has ended).
-void PlatformWaitForWindowPass(int32_t) {
-    Win32Window& w = Window32();
-    int held = surfaceLock.ReleaseAll();
-    {
-        std::unique_lock<std::mutex> hold(w.passMutex);
-        w.passDone.wait(hold, [&] { return w.inputChanges != w.inputSeen || !w.passing; });
-        w.inputSeen = w.inputChanges;
-    }
-    surfaceLock.Reacquire(held);
-}
+void PlatformWaitForWindowPass(int32_t) { Window32().input.Wait(); }
 
 void PlatformRowsChanged() {
     Win32Window& w = Window32();
@@ -293,10 +274,4 @@ void PlatformSetBoardDescription(std::string_view text) {
     if (w.window) PostMessageW(w.window, kDescribeMessage, 0, 0);
 }
 
-void InputChanged(Win32Window& w) {
-    {
-        std::lock_guard<std::mutex> hold(w.passMutex);
-        ++w.inputChanges;
-    }
-    w.passDone.notify_all();
-}
+void InputChanged(Win32Window& w) { w.input.Changed(); }

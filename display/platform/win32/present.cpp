@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
-
 // Functions of Windows 10 looked up at run time, so that the program starts on older systems.
 template <typename Function>
 Function User32Function(const char* name) {
@@ -75,11 +73,7 @@ void PresentChangedRows(Win32Window& w) {
             last = row;
         }
     }
-    HWND window;
-    {
-        std::lock_guard<std::mutex> hold(w.mutex);
-        window = w.window;
-    }
+    HWND window = CurrentWindow(w);
     if (first < 0 || !window) return;
     RECT band{w.offsetX, w.offsetY + first * w.scale, w.offsetX + w.width * w.scale,
               w.offsetY + (last + 1) * w.scale};
@@ -87,11 +81,7 @@ void PresentChangedRows(Win32Window& w) {
 }
 
 void PaintBoard(Win32Window& w) {
-    HWND window = nullptr;
-    {
-        std::lock_guard<std::mutex> hold(w.mutex);
-        window = w.window;
-    }
+    HWND window = CurrentWindow(w);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
     if (!dc) return;
@@ -139,11 +129,7 @@ SIZE FramedWindowSize(Win32Window& w, UINT dpi) {
 }
 
 void ApplyDpi(Win32Window& w, UINT dpi, const RECT* suggested) {
-    HWND window;
-    {
-        std::lock_guard<std::mutex> hold(w.mutex);
-        window = w.window;
-    }
+    HWND window = CurrentWindow(w);
     if (!window || w.fullScreen) return;
     w.scale = ScaleForDpi(dpi);
     w.offsetX = w.offsetY = 0;
@@ -158,11 +144,7 @@ void ApplyDpi(Win32Window& w, UINT dpi, const RECT* suggested) {
 }
 
 void ToggleFullScreen(Win32Window& w) {
-    HWND window;
-    {
-        std::lock_guard<std::mutex> hold(w.mutex);
-        window = w.window;
-    }
+    HWND window = CurrentWindow(w);
     if (!window) return;
     if (!w.fullScreen) {
         MONITORINFO info{};

@@ -13,10 +13,15 @@
 #include <thread>
 #include <vector>
 
+#include "display/platform/input_signal.h"
+
 // Messages the game thread posts to the window.
 constexpr UINT kSetTitleMessage = WM_APP + 1;  // the caption waits in Win32Window::title
 constexpr UINT kSetIconMessage = WM_APP + 2;   // wParam: the HICON for the small icon
 constexpr UINT kDescribeMessage = WM_APP + 3;  // the board's description waits in Win32Window
+
+// The framed window: a caption with the system menu and the minimise box, no sizing border.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 
 struct Win32Window {
     // Set up and taken down by the game thread while the window thread does not run.
@@ -35,11 +40,7 @@ struct Win32Window {
     HICON smallIcon = nullptr;
 
     // The game thread waits for the window thread to change the input state.
-    std::mutex passMutex;
-    std::condition_variable passDone;
-    uint64_t inputChanges = 0;
-    uint64_t inputSeen = 0;
-    bool passing = false;
+    InputSignal input;
 
     // The window thread's own: the board's pixels as a top-down 32-bit DIB section, and how
     // the board lies in the client area (scale and offset; full screen centres it).
@@ -58,6 +59,12 @@ struct Win32Window {
 };
 
 Win32Window& Window32();
+
+// The window's handle, read under the lock (nullptr while there is none).
+inline HWND CurrentWindow(Win32Window& w) {
+    std::lock_guard<std::mutex> hold(w.mutex);
+    return w.window;
+}
 
 // ---- presenting (present.cpp), on the window thread ----
 
