@@ -6,7 +6,8 @@ FUZZ_SECONDS ?= 300
 
 BUILD_PACKAGES := cmake make g++ pkg-config libgtk-3-dev libx11-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
-                  x11-utils xfonts-base python3 openbox weston dbus-daemon at-spi2-core python3-pyatspi
+                  x11-utils xfonts-base python3 openbox weston dbus-daemon at-spi2-core python3-pyatspi \
+                  appstream
 # Building the package the Debian way (with its unit tests), judging it with Debian's tools, running
 # its autopkgtests, building it twice to compare (reprotest), and checking its build log (blhc).
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroot file lintian devscripts \
@@ -62,7 +63,8 @@ memcheck: build
 
 # The Debian package build-package/kribbelnest_<version>_amd64.deb, built the Debian way
 # (debian/, dpkg-buildpackage, which runs the unit tests unless DEB_BUILD_OPTIONS has nocheck)
-# from the committed sources (HEAD), kept as build-package/source.tar and exported to
+# from the committed sources (HEAD) with the publisher's addresses written in (packaging/publisher.env
+# or the environment: scripts/set-publisher.sh), kept as build-package/source.tar and exported to
 # build-package/source, so that the build writes nothing into the source tree and packages
 # nothing uncommitted. The build log goes to build-package/kribbelnest.build. Then
 # scripts/check-package.sh judges the package: blhc, lintian, autopkgtest, reprotest, install,
@@ -73,6 +75,9 @@ package:
 	mkdir -p build-package/source
 	git archive --format=tar -o build-package/source.tar HEAD
 	tar -x -C build-package/source -f build-package/source.tar
+	scripts/set-publisher.sh build-package/source
+	tar -c -f build-package/source.tar -C build-package/source --sort=name --mtime=@$$(git log -1 --format=%ct) \
+	    --owner=0 --group=0 --numeric-owner .
 	cd build-package/source && { DEB_BUILD_OPTIONS="parallel=$(JOBS) $(DEB_BUILD_OPTIONS)" \
 	    dpkg-buildpackage -b -us -uc 2>&1; echo $$? >../build.status; } | tee ../kribbelnest.build
 	@exit $$(cat build-package/build.status)

@@ -48,6 +48,12 @@ if [[ $again -eq 0 && -f $out/checked && $(cat "$out/checked") == "$checks" ]]; 
 fi
 rm -f "$out/checked"
 
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+if [[ $maintainer == *@example.org\> ]]; then
+    step "NOTE: the maintainer is still the placeholder $maintainer; a publisher sets the real one" \
+        "in packaging/publisher.env (or DEBFULLNAME and DEBEMAIL) before publishing"
+fi
+
 step "lintian $(basename "$deb")"
 lintian -EvIL +pedantic --fail-on error,warning "$deb" 2>&1 | grep -v '^N: \|root privileges' ||
     fail "lintian found errors or warnings"
