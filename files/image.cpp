@@ -8,6 +8,7 @@
 
 #include "display/draw.h"
 #include "display/platform.h"
+#include "display/surface.h"
 #include "files/image_layout.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/surface.h"
+#include "display/result.h"
 
 // A buffer is known by the address of its header; the pixel rows follow the header.
 using ImageBuffer = uint8_t;

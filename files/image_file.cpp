@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/file_access.h"
+#include "display/surface.h"
 #include "files/image.h"
 #include "files/image_layout.h"
 

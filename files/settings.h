@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/surface.h"
+#include "display/result.h"
 
 // True when the file can be opened for reading; a pipe, a device or a directory cannot.
 bool FileIsReadable(const char* name);

@@ -1,5 +1,7 @@
 // Tests of the board drawing: raised panels, three-band gradient text and the
 // whole board with its background picture, on the headless surface.
+#include "board/board.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -7,7 +9,6 @@
 #include <filesystem>
 #include <string>
 
-#include "board/board.h"
 #include "display/platform/headless/headless.h"
 #include "display/text.h"
 #include "tests/board/board_test_support.h"

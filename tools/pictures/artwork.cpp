@@ -1,0 +1,469 @@
+// The picture tool's artwork: wood and felt, dice with bevelled edges and hollow pips, the board
+// background with everything the game does not draw itself, and the icons.
+#include "tools/pictures/artwork.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+namespace pictures {
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces: wood and felt
+
+uint32_t Hash(int x, int y, uint32_t seed) {
+    uint32_t h =
+        static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+float Random01(int x, int y, uint32_t seed) { return (Hash(x, y, seed) & 0xFFFFFF) / 16777216.0f; }
+
+// Smooth value noise from 0 to 1.
+float Noise(float x, float y, uint32_t seed) {
+    int ix = static_cast<int>(std::floor(x)), iy = static_cast<int>(std::floor(y));
+    float fx = x - ix, fy = y - iy;
+    float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    float top = Random01(ix, iy, seed) + (Random01(ix + 1, iy, seed) - Random01(ix, iy, seed)) * sx;
+    float bottom =
+        Random01(ix, iy + 1, seed) + (Random01(ix + 1, iy + 1, seed) - Random01(ix, iy + 1, seed)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+// Walnut boards with the grain running across; darker is a factor for inlays and recesses.
+Rgb Wood(float x, float y, float darker = 1.0f) {
+    float warp = Noise(x / 140, y / 22, 11) * 7 + Noise(x / 40, y / 9, 12) * 1.5f;
+    float rings = 0.5f + 0.5f * std::sin(y * 0.45f + warp * 2.2f);
+    float streaks = Noise(x / 36, y * 0.9f, 13);
+    float pores = Random01(static_cast<int>(x), static_cast<int>(y), 14);
+    float t = 0.25f * rings + 0.45f * streaks + 0.08f * pores;
+    Rgb colour = Mix(Hex(0x4A2A16), Hex(0x8A5A33), t);
+    return Times(colour, darker);
+}
+
+// Green baize, lighter under an imagined lamp over the middle of the table.
+Rgb Felt(float x, float y) {
+    float dx = (x - 265) / 330, dy = (y - 250) / 260;
+    float light = 1.12f - 0.42f * (dx * dx + dy * dy);
+    float fibre = (Random01(static_cast<int>(x), static_cast<int>(y), 21) - 0.5f) * 0.05f +
+                  (Noise(x / 6, y / 6, 22) - 0.5f) * 0.05f;
+    return Times(Hex(0x1F6B3F), light + fibre);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dice
+
+struct DieLook {
+    Rgb bodyLight;  // top left of the face
+    Rgb bodyDark;   // bottom right of the face
+    Rgb outline;
+    Rgb pip;
+    Rgb pipShade;  // the pip's upper inner edge, where it is cut into the die
+};
+
+const DieLook kHumanDie = {Hex(0xFFFBEE), Hex(0xD9CFB4), Hex(0x3A2A1A), Hex(0x1E1A18), Hex(0x000000)};
+const DieLook kComputerDie = {Hex(0xE2423A), Hex(0x961A16), Hex(0x3A0A08), Hex(0xFFFFFF), Hex(0xC9B8B0)};
+
+// Pip positions of a face in steps of the pip distance from the centre, for the upright face;
+// a quarter turn swaps the axes.
+std::vector<std::pair<int, int>> Pips(int value, bool quarterTurn) {
+    std::vector<std::pair<int, int>> pips;
+    switch (value) {
+        case 1:
+            pips = {{0, 0}};
+            break;
+        case 2:
+            pips = {{1, -1}, {-1, 1}};
+            break;
+        case 3:
+            pips = {{1, -1}, {0, 0}, {-1, 1}};
+            break;
+        case 4:
+            pips = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+            break;
+        case 5:
+            pips = {{-1, -1}, {1, -1}, {0, 0}, {-1, 1}, {1, 1}};
+            break;
+        case 6:
+            pips = {{-1, -1}, {-1, 0}, {-1, 1}, {1, -1}, {1, 0}, {1, 1}};
+            break;
+        default:
+            break;
+    }
+    if (quarterTurn)
+        for (auto& [px, py] : pips) {
+            int turned = -py;  // a quarter turn clockwise: (x, y) becomes (-y, x)
+            py = px;
+            px = turned;
+        }
+    return pips;
+}
+
+// The measures of a die picture, in pixels.
+struct DieShape {
+    float size;       // edge length of the body
+    float radius;     // corner radius of the body
+    float rim;        // width of the bevel along the edge
+    float rimCorner;  // how much rounder the body's corners are than the bevel's inner edge
+    int rimShift;     // how far the light and the dark half of the bevel reach round the edge
+    float outline;    // width of the dark outline (its inner corners are as much tighter)
+    float pipStep;    // distance from the centre to the next pip, along one axis
+    float pipRadius;
+    float pipShadeX, pipShadeY;  // offset of the lit part of a pip from its centre
+    int shadowX, shadowY, shadowBlur;
+    float shadowOpacity;
+};
+
+// The measures of the board's dice: everything in proportion to the edge length.
+DieShape ProportionalDie(float size, int value) {
+    return {size, size * 0.2f, 1.2f, 1, 1, 0.9f, size * 0.27f, size * (value == 1 ? 0.125f : 0.095f),
+            0.6f, 0.8f,        1,    2, 1, 0.55f};
+}
+
+// A die with the given measures centred on (cx, cy), turned by angle, showing value.
+void DrawDie(Image& image, float cx, float cy, const DieShape& shape, float angle, const DieLook& look,
+             int value, bool quarterTurn, bool withShadow) {
+    float size = shape.size;
+    float half = size / 2;
+    float radius = shape.radius;
+    Mask body(image.Width(), image.Height());
+    body.RoundRect(cx - half, cy - half, cx + half, cy + half, radius, angle);
+    if (withShadow) Shadow(image, body, shape.shadowX, shape.shadowY, shape.shadowBlur, shape.shadowOpacity);
+
+    float c = std::cos(angle), s = std::sin(angle);
+    auto faceShade = [&](float x, float y) {
+        float t = ((x - cx) + (y - cy)) / (size * 1.4f) + 0.5f;
+        return Mix(look.bodyLight, look.bodyDark, t);
+    };
+    Paint(image, body, faceShade);
+
+    // A bright rim along the upper left and a dark one along the lower right round the edges off.
+    Mask inner(image.Width(), image.Height());
+    float rim = shape.rim;
+    inner.RoundRect(cx - half + rim, cy - half + rim, cx + half - rim, cy + half - rim,
+                    radius - shape.rimCorner, angle);
+    Mask rimMask = body;
+    rimMask.Cut(inner);
+    Mask upper = rimMask;
+    upper.Within(body.Shifted(shape.rimShift, shape.rimShift));
+    Mask lower = rimMask;
+    lower.Within(body.Shifted(-shape.rimShift, -shape.rimShift));
+    Paint(image, upper, Rgb{1, 1, 1}, 0.45f);
+    Paint(image, lower, Rgb{0, 0, 0}, 0.25f);
+
+    // Dark outline just inside the edge.
+    Mask outline = body;
+    Mask inside(image.Width(), image.Height());
+    float line = shape.outline;
+    inside.RoundRect(cx - half + line, cy - half + line, cx + half - line, cy + half - line, radius - line,
+                     angle);
+    outline.Cut(inside);
+    Paint(image, outline, look.outline, 0.9f);
+
+    float step = shape.pipStep;
+    float pipRadius = shape.pipRadius;
+    for (auto [px, py] : Pips(value, quarterTurn)) {
+        float x = cx + (px * step) * c - (py * step) * s;
+        float y = cy + (px * step) * s + (py * step) * c;
+        Mask pip(image.Width(), image.Height());
+        pip.Circle(x, y, pipRadius);
+        Paint(image, pip, look.pip);
+        // The hollow catches a little shade along its upper edge.
+        Mask shade = pip;
+        Mask lit(image.Width(), image.Height());
+        lit.Circle(x + shape.pipShadeX, y + shape.pipShadeY, pipRadius * 0.95f);
+        shade.Cut(lit);
+        Paint(image, shade, look.pipShade, 0.6f);
+    }
+}
+
+// A die of the given size centred on (cx, cy), turned by angle, showing value.
+void DrawDie(Image& image, float cx, float cy, float size, float angle, const DieLook& look, int value,
+             bool quarterTurn, bool withShadow) {
+    DrawDie(image, cx, cy, ProportionalDie(size, value), angle, look, value, quarterTurn, withShadow);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The board background
+
+constexpr int kBoardWidth = 530;
+constexpr int kBoardHeight = 450;
+
+struct Box {
+    float x0, y0, x1, y1;  // pixel edges: x0 is the first column, x1 one past the last
+};
+
+// The click areas and the places the game draws on, from the game's layout.
+constexpr Box kRollButton = {13, 4, 101, 73};
+constexpr Box kBankButton = {126, 6, 232, 48};
+constexpr Box kTurnPanel = {266, 2, 526, 22};
+constexpr Box kScorePanel = {322, 395, 526, 430};
+constexpr int kDieX = 423;
+constexpr int kHumanDieY = 196;
+constexpr int kComputerDieY = 240;
+constexpr int kDieSize = 34;
+
+constexpr Box kFelt = {8, 82, 522, 442};
+constexpr Box kDiceTray = {268, 178, 480, 292};
+constexpr Box kRulesCard = {22, 166, 252, 360};
+
+const Rgb kGold = Hex(0xF2C85B);
+const Rgb kCream = Hex(0xF4EBD0);
+const Rgb kInk = Hex(0x3B2616);
+
+Mask BoxMask(const Image& image, Box box, float radius) {
+    Mask mask(image.Width(), image.Height());
+    mask.RoundRect(box.x0, box.y0, box.x1, box.y1, radius);
+    return mask;
+}
+
+// A recess: the inside is painted by fill, the upper and left inner edges lie in shadow.
+template <typename ColourAt>
+void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth) {
+    Mask area = BoxMask(image, box, radius);
+    Paint(image, area, fill);
+    Mask shade = area;
+    shade.Invert();
+    shade = shade.Shifted(2, 3);
+    shade.Blur(3);
+    shade.Within(area);
+    Paint(image, shade, Rgb{0, 0, 0}, depth);
+    // A thin light line along the lower edge, where the surface turns towards the light.
+    Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1);
+    lip.Cut(area);
+    lip.Within(area.Shifted(1, 1));
+    Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
+}
+
+// A raised button with a cream face, a soft shadow and a bevelled edge.
+Mask DrawButtonBody(Image& image, Box box) {
+    float radius = 8;
+    Mask body = BoxMask(image, box, radius);
+    Shadow(image, body, 2, 3, 2, 0.6f);
+    auto face = [&](float, float y) {
+        float t = (y - box.y0) / (box.y1 - box.y0);
+        return Mix(Hex(0xFFF6DC), Hex(0xD8BE86), t);
+    };
+    Paint(image, body, face);
+    Mask inner = BoxMask(image, {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2}, radius - 2);
+    Mask rim = body;
+    rim.Cut(inner);
+    Mask upper = rim;
+    upper.Within(body.Shifted(2, 2));
+    Mask lower = rim;
+    lower.Within(body.Shifted(-2, -2));
+    Paint(image, upper, Rgb{1, 1, 1}, 0.8f);
+    Paint(image, lower, Hex(0x7A5A2A), 0.55f);
+    Mask outline = body;
+    outline.Cut(BoxMask(image, {box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1}, radius - 1));
+    Paint(image, outline, Hex(0x2A1A0C));
+    return body;
+}
+
+void DrawButtonLabel(Image& image, Box box, float centreY, std::string_view label) {
+    TextStyle style{1, 2, false};
+    int x = static_cast<int>(std::lround((box.x0 + box.x1) / 2 - TextWidth(label, style) / 2.0f));
+    int y = static_cast<int>(std::lround(centreY - TextHeight(style) / 2.0f));
+    EngravedText(image, x, y, label, style, kInk, Rgb{1, 1, 1}, 0.7f);
+}
+
+void DrawRollButton(Image& image) {
+    DrawButtonBody(image, kRollButton);
+    // Two dice tumbling above the label.
+    DrawDie(image, 45, 27, 21, -0.32f, kHumanDie, 5, false, true);
+    DrawDie(image, 70, 29, 19, 0.28f, kComputerDie, 3, false, true);
+    DrawButtonLabel(image, kRollButton, 57, "Würfeln");
+}
+
+void DrawBankButton(Image& image) {
+    DrawButtonBody(image, kBankButton);
+    // A small stack of gold coins left of the label.
+    float cx = kBankButton.x0 + 17, base = 36;
+    for (int i = 0; i < 3; ++i) {
+        float y = base - i * 4.0f;
+        Mask coin(image.Width(), image.Height());
+        coin.RoundRect(cx - 8, y - 3.5f, cx + 8, y + 3.5f, 3.5f);
+        Paint(image, coin, Hex(0x6A4A10));
+        Mask face(image.Width(), image.Height());
+        face.RoundRect(cx - 7, y - 2.5f, cx + 7, y + 2.5f, 2.5f);
+        Paint(image, face,
+              [&](float, float py) { return Mix(Hex(0xFFE27A), Hex(0xC8901E), (py - y + 2.5f) / 5); });
+    }
+    Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
+    DrawButtonLabel(image, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
+}
+
+// The slot a black panel sits in: a dark bevelled mount a few pixels larger than the panel.
+void DrawPanelMount(Image& image, Box panel) {
+    Box mount = {panel.x0 - 4, panel.y0 - 4, panel.x1 + 4, panel.y1 + 4};
+    Mask plate = BoxMask(image, mount, 5);
+    Shadow(image, plate, 1, 2, 2, 0.5f);
+    Paint(image, plate, [](float x, float y) { return Wood(x + 37, y + 91, 0.55f); });
+    Mask edge = plate;
+    edge.Cut(BoxMask(image, {mount.x0 + 1, mount.y0 + 1, mount.x1 - 1, mount.y1 - 1}, 4));
+    Paint(image, edge, Hex(0xC9A15A), 0.8f);
+}
+
+void DrawDieSlot(Image& image, int top) {
+    Box slot = {kDieX - 3.0f, top - 3.0f, kDieX + kDieSize + 3.0f, top + kDieSize + 3.0f};
+    DrawRecess(
+        image, slot, 8, [](float x, float y) { return Times(Felt(x, y), 0.78f); }, 0.6f);
+}
+
+void DrawSideLabel(Image& image, int dieTop, std::string_view label, Rgb colour) {
+    TextStyle style{2, 2, false};
+    int x = kDieX - 14 - TextWidth(label, style);
+    int y = dieTop + kDieSize / 2 - TextHeight(style) / 2;
+    ShadowedText(image, x, y, label, style, colour);
+}
+
+Image DrawBoardBackground() {
+    Image board(kBoardWidth, kBoardHeight, {0, 0, 0});
+    // The wooden table frame and the control bar at the top.
+    for (int y = 0; y < kBoardHeight; ++y)
+        for (int x = 0; x < kBoardWidth; ++x) board.Set(x, y, Wood(x + 0.5f, y + 0.5f));
+
+    // The felt sits a little below the wood.
+    DrawRecess(board, kFelt, 12, Felt, 0.75f);
+    // A thin gold inlay line around the felt.
+    Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
+    inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
+    Paint(board, inlay, kGold, 0.35f);
+
+    DrawRollButton(board);
+    DrawBankButton(board);
+    DrawPanelMount(board, kTurnPanel);
+    DrawPanelMount(board, kScorePanel);
+
+    // Under the turn panel: how to play in one line each.
+    EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
+    EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
+    EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C), Rgb{0, 0, 0}, 0.6f);
+
+    // The title and the goal, which names no number: the target comes from the settings.
+    TextStyle title{3, 3, true};
+    int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
+    Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
+    Shadow(board, titleMask, 2, 3, 2, 0.75f);
+    Paint(board, titleMask, [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
+    std::string_view goal = "Wer zuerst genug Punkte sichert, gewinnt!";
+    TextStyle goalStyle{1, 1, true};
+    ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
+                 goal, goalStyle, kCream);
+
+    // The rules card.
+    Mask card = BoxMask(board, kRulesCard, 6);
+    Shadow(board, card, 3, 4, 3, 0.55f);
+    Paint(board, card, [](float x, float y) {
+        float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
+        float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
+        return Times(Hex(0xF3E6C4), 1.0f + grain - age);
+    });
+    const std::array<std::string_view, 4> rules[] = {
+        {"Würfeln: die Augen zählen", "zur Rundensumme.", "", ""},
+        {"Eine 1: die Rundensumme", "ist verloren, der", "Computer ist dran.", ""},
+        {"Sichern: die Rundensumme", "kommt aufs Punktekonto.", "", ""},
+        {"Sichern darfst du nur", "begrenzt oft.", "", ""},
+    };
+    int centreX = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2);
+    TextStyle heading{1, 2, false};
+    int lineY = static_cast<int>(kRulesCard.y0) + 12;
+    EngravedText(board, centreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
+                 heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+    lineY += 24;
+    for (const auto& rule : rules) {
+        for (std::string_view line : rule) {
+            if (line.empty()) continue;
+            EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false}, kInk,
+                         Rgb{1, 1, 1}, 0.5f);
+            lineY += 11;
+        }
+        lineY += 7;
+    }
+    TextStyle wish{1, 1, true};
+    EngravedText(board, centreX - TextWidth("Viel Glück!", wish) / 2, static_cast<int>(kRulesCard.y1) - 20,
+                 "Viel Glück!", wish, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+
+    // The dice tray with the two die places and their labels.
+    DrawRecess(
+        board, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
+    DrawDieSlot(board, kHumanDieY);
+    DrawDieSlot(board, kComputerDieY);
+    DrawSideLabel(board, kHumanDieY, "Mensch", kCream);
+    DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0));
+
+    // A caption for the score panel.
+    ShadowedText(board, static_cast<int>(kScorePanel.x0) + 2, static_cast<int>(kScorePanel.y0) - 20,
+                 "Punktestand", {1, 1, true}, kCream);
+    return board;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The icons: a red die showing five on a transparent ground
+
+// The 32 x 32 icon is the board's die at that size; the others have measures of their own, so
+// that every size has whole-pixel pips and edges instead of a blurred copy of another size.
+struct IconShape {
+    int pixels;  // width and height of the icon
+    float cx, cy;
+    DieShape die;
+    bool shadow;
+};
+
+const std::array<IconShape, 6> kIconShapes = {{
+    {16, 8, 8, {14, 3, 1, 0.5f, 1, 1, 4, 1.2f, 0.35f, 0.45f, 0, 0, 0, 0}, false},
+    {32, 16, 16, ProportionalDie(30, 5), false},
+    {48, 23.5f, 23, {40, 8, 1.6f, 1.2f, 1, 1.1f, 11, 3.8f, 0.8f, 1, 1, 2, 1, 0.5f}, true},
+    {64, 31.5f, 31, {54, 11, 2, 1.5f, 2, 1.3f, 14.5f, 5, 1, 1.3f, 1, 2, 2, 0.5f}, true},
+    {128, 63, 62, {108, 22, 4, 3, 3, 2.2f, 29, 10, 2, 2.6f, 2, 4, 3, 0.5f}, true},
+    {256, 126, 124, {216, 43, 7, 5, 6, 4, 58, 20, 4, 5, 4, 7, 6, 0.5f}, true},
+}};
+
+Image DrawIcon(const IconShape& shape) {
+    Image icon(shape.pixels, shape.pixels, {0, 0, 0}, 0.0f);
+    DrawDie(icon, shape.cx, shape.cy, shape.die, 0, kComputerDie, 5, false, shape.shadow);
+    return icon;
+}
+
+const IconShape* FindIconShape(int pixels) {
+    for (const IconShape& shape : kIconShapes)
+        if (shape.pixels == pixels) return &shape;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Picture> DrawPictures() {
+    Image board = DrawBoardBackground();
+    std::vector<Picture> pictures = {{"Logo3.wurfl", board}};
+    // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
+    struct Side {
+        const char* prefix;
+        int top;
+        const DieLook* look;
+    };
+    for (const Side& side : {Side{"M", kHumanDieY, &kHumanDie}, Side{"C", kComputerDieY, &kComputerDie}}) {
+        for (int value = 1; value <= 6; ++value) {
+            for (bool turned : {false, true}) {
+                if (turned && value != 2 && value != 3 && value != 6) continue;
+                Image die = board.Crop(kDieX, side.top, kDieSize, kDieSize);
+                DrawDie(die, 16.5f, 16.0f, 31, 0, *side.look, value, turned, true);
+                std::string name =
+                    std::string(side.prefix) + std::to_string(value) + (turned ? "-1" : "") + ".wurfl";
+                pictures.push_back({std::move(name), std::move(die)});
+            }
+        }
+    }
+    return pictures;
+}
+
+std::optional<Image> DrawIcon(int pixels) {
+    const IconShape* shape = FindIconShape(pixels);
+    if (!shape) return std::nullopt;
+    return DrawIcon(*shape);
+}
+
+}  // namespace pictures

@@ -1,0 +1,33 @@
+// The picture tool's file writers: the bytes of BMP, PNG and Windows icon (ICO) files for images
+// drawn on the canvas (bmp.cpp, png.cpp with its own deflate, ico.cpp).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "tools/pictures/canvas.h"
+
+namespace pictures {
+
+// A bottom-up BMP with a 40-byte information header, 24 bits per pixel or 32 with alpha.
+std::vector<uint8_t> BmpBytes(const Image& image, int bitsPerPixel);
+
+// An 8-bit RGBA PNG. compressed: deflate with repeats (for the Windows icon file); otherwise
+// stored (uncompressed) deflate blocks.
+std::vector<uint8_t> PngBytes(const Image& image, bool compressed = false);
+
+// A Windows icon file holding the images, one per size: those of 256 pixels as PNG (as Windows
+// stores them), the others as bitmaps, which every version of Windows reads.
+std::vector<uint8_t> IcoBytes(const std::vector<Image>& images);
+
+// Shared by the writers: little-endian integers of 1 to 4 bytes, and a channel of 0 to 1 as a
+// byte.
+inline void PutLittleEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+inline uint8_t Channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+}  // namespace pictures
