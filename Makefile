@@ -22,7 +22,7 @@ FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick xfonts-base libx11-dev \
                     libxtst-dev python3 openbox weston dbus-daemon at-spi2-core tali
 
-.PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format clean
+.PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format format-check clean
 
 play:
 	@scripts/need-packages.sh $(BUILD_PACKAGES)
@@ -155,6 +155,11 @@ package-windows: cross-windows
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# Fails on any C++ file that clang-format would change.
+format-check:
+	@scripts/need-packages.sh clang-format
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz
