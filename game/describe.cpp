@@ -37,15 +37,17 @@ std::string WholeState() {
 
 }  // namespace
 
+// The computer's dice come one a second: after its first one, the die and the sum alone.
 std::string HumanRollNews(int32_t value, int32_t lostSum) {
-    if (value == 1) return "Eine 1: " + std::to_string(lostSum) + " Punkte verloren. Der Computer ist dran.";
+    if (value == 1) return "Eine 1: " + std::to_string(lostSum) + " Punkte verloren.";
     return "Sie: " + std::to_string(value) + ". Runde " + std::to_string(game.turnSum) + ".";
 }
 
 std::string ComputerRollNews(int32_t value, int32_t lostSum) {
     if (value == 1)
         return "Computer: eine 1, " + std::to_string(lostSum) + " Punkte verloren. Sie sind dran.";
-    return "Computer: " + std::to_string(value) + ". Runde " + std::to_string(game.turnSum) + ".";
+    const std::string words = std::to_string(value) + ". Runde " + std::to_string(game.turnSum) + ".";
+    return game.computerRollCount > 1 ? words : "Computer: " + words;
 }
 
 void DescribeBoard(const std::string& news) {

@@ -38,6 +38,6 @@ void DrawBoard();
 // given words, or the score when the turn has come back to the player.
 void DescribeBoard(const std::string& news = std::string());
 // The few words a roll is heard as, the die first: the value and the turn sum, or for a 1 the
-// sum it cost and who plays next.
+// sum it cost (and, for the computer's 1, that the player is next).
 std::string HumanRollNews(int32_t value, int32_t lostSum);
 std::string ComputerRollNews(int32_t value, int32_t lostSum);

@@ -120,12 +120,12 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         {"a roll, then a 1 and the computer's turn that banks",
          0,
          {Die(4), Die(1), Die(3), LimitAbove(1), Variant(1), Die(5), LimitAbove(2), AnyDie(), Limit(3)},
-         {"Sie: 4. Runde 4.", "Eine 1: 4 Punkte verloren. Der Computer ist dran.", "Computer: 3. Runde 6.",
-          "Computer: 5. Runde 16.", "Sie sind dran. Stand: Sie 0, Computer 16."}},
+         {"Sie: 4. Runde 4.", "Eine 1: 4 Punkte verloren.", "Computer: 3. Runde 6.", "5. Runde 16.",
+          "Sie sind dran. Stand: Sie 0, Computer 16."}},
         {"the computer's shown 1 that loses its sum",
          1,
          {Die(2), Variant(1), Die(1), Die(6), LimitAbove(1), Variant(2), Die(1), LimitAbove(2)},
-         {"Sie: 2. Runde 2.", "Eine 1: 2 Punkte verloren. Der Computer ist dran.", "Computer: 6. Runde 12.",
+         {"Sie: 2. Runde 2.", "Eine 1: 2 Punkte verloren.", "Computer: 6. Runde 12.",
           "Computer: eine 1, 12 Punkte verloren. Sie sind dran."}},
     };
     for (const Case& c : cases) {
@@ -151,7 +151,7 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         EXPECT_EQ(news, c.news);
         std::vector<std::string> computerDice;
         for (const std::string& words : c.news)
-            if (words.starts_with("Computer: ") && words.find("eine 1") == std::string::npos)
+            if (words.find(". Runde ") != std::string::npos && !words.starts_with("Sie"))
                 computerDice.push_back(words);
         EXPECT_EQ(lastBeforePause, computerDice);
     }

@@ -5,6 +5,11 @@
 // the focused object is spoken at once, and the description is emptied again straight after so
 // that the next look at the board reads the state alone. News that comes while a box has the
 // focus waits until the game window is active again. The board's texts are German.
+//
+// A reader breaks off what it says for each new description, and the computer's dice come a
+// second apart, the first one just after the player's 1: news that comes while the last is
+// still being spoken (as far as a moderate speech rate lets one tell) waits for it, and waiting
+// news goes out together in one utterance, so that none is cut off.
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
@@ -20,9 +25,18 @@ namespace {
 // The board's accessible object, and the locale function its class had before.
 AtkObject* boardAccessible = nullptr;
 const gchar* (*inheritedLocale)(AtkObject*) = nullptr;
-// News for the board that waits for the game window to become active again.
+// News for the board that waits for the game window to become active again, or for the news
+// before it to be spoken; the source that will speak it.
 std::string waitingNews;
 guint waitingSource = 0;
+// Until when (g_get_monotonic_time) the last news is likely still being spoken.
+gint64 speakingUntil = 0;
+
+// Roughly how long a reader speaks the words at a moderate rate (about 175 words a minute):
+// fifteen characters a second.
+gint64 SpeakingMicroseconds(const std::string& words) {
+    return static_cast<gint64>(words.size()) * G_USEC_PER_SEC / 15;
+}
 
 const gchar* BoardLocale(AtkObject* accessible) {
     if (accessible == boardAccessible) return "de_DE";
@@ -34,23 +48,37 @@ void Speak(GameWindow& game, const std::string& news) {
     AtkObject* board = gtk_widget_get_accessible(game.board);
     atk_object_set_description(board, news.c_str());
     atk_object_set_description(board, "");
+    speakingUntil = g_get_monotonic_time() + SpeakingMicroseconds(news);
+}
+
+gboolean SpeakWaitingNews(gpointer) {
+    waitingSource = 0;
+    GameWindow& game = Game();
+    if (!game.window || !gtk_window_is_active(GTK_WINDOW(game.window))) return G_SOURCE_REMOVE;
+    std::string news;
+    news.swap(waitingNews);
+    Speak(game, news);
+    return G_SOURCE_REMOVE;
+}
+
+// Speaks the waiting news once the news before it has been spoken.
+void SpeakWaitingNewsInTime() {
+    if (waitingSource || waitingNews.empty()) return;
+    const gint64 wait = speakingUntil - g_get_monotonic_time();
+    if (wait > 0)
+        waitingSource = g_timeout_add(static_cast<guint>((wait + 999) / 1000), SpeakWaitingNews, nullptr);
+    else
+        SpeakWaitingNews(nullptr);
 }
 
 void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
     GameWindow& game = Game();
     if (!game.window || waitingNews.empty() || waitingSource) return;
     if (!gtk_window_is_active(GTK_WINDOW(game.window))) return;
-    // After the focus itself has reached the reader: it speaks news of the focused object only.
-    waitingSource = g_idle_add_full(
-        G_PRIORITY_LOW,
-        [](gpointer) -> gboolean {
-            waitingSource = 0;
-            std::string news;
-            news.swap(waitingNews);
-            Speak(Game(), news);
-            return G_SOURCE_REMOVE;
-        },
-        nullptr, nullptr);
+    // After the focus itself has reached the reader, which speaks news of the focused object
+    // only, and has begun to read it: the news comes first all the same.
+    speakingUntil = 0;
+    waitingSource = g_idle_add_full(G_PRIORITY_LOW, SpeakWaitingNews, nullptr, nullptr);
 }
 
 }  // namespace
@@ -84,15 +112,14 @@ void AnnounceNews(GameWindow& game, const std::string& news) {
     if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
         // The latest news only: what happened before it is in the state the reader reads on
         // coming back.
+        if (waitingSource) g_source_remove(waitingSource);
+        waitingSource = 0;
         waitingNews = news;
         return;
     }
-    if (waitingSource) {
-        g_source_remove(waitingSource);
-        waitingSource = 0;
-        waitingNews.clear();
-    }
-    Speak(game, news);
+    if (!waitingNews.empty()) waitingNews += ' ';
+    waitingNews += news;
+    SpeakWaitingNewsInTime();
 }
 
 }  // namespace gtk_window
