@@ -8,11 +8,13 @@
 //
 // A reader breaks off what it says for each new description, and the computer's dice come a
 // second apart, the first one just after the player's 1: news that comes while the last is
-// still being spoken (as far as a moderate speech rate lets one tell) waits for it, and waiting
-// news goes out together in one utterance, so that none is cut off.
+// still being spoken (as far as a moderate speech rate lets one tell) waits for it, a second at
+// most so that the game is not left behind, and waiting news goes out together in one
+// utterance. Each news says the die first, so that what a late one cuts off is the least.
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -29,8 +31,11 @@ const gchar* (*inheritedLocale)(AtkObject*) = nullptr;
 // before it to be spoken; the source that will speak it.
 std::string waitingNews;
 guint waitingSource = 0;
-// Until when (g_get_monotonic_time) the last news is likely still being spoken.
+// Until when (g_get_monotonic_time) the last news is likely still being spoken; since when
+// news waits for it.
 gint64 speakingUntil = 0;
+gint64 waitingSince = 0;
+constexpr gint64 kLongestWait = G_USEC_PER_SEC;
 
 // Roughly how long a reader speaks the words at a moderate rate (about 175 words a minute):
 // fifteen characters a second.
@@ -64,7 +69,7 @@ gboolean SpeakWaitingNews(gpointer) {
 // Speaks the waiting news once the news before it has been spoken.
 void SpeakWaitingNewsInTime() {
     if (waitingSource || waitingNews.empty()) return;
-    const gint64 wait = speakingUntil - g_get_monotonic_time();
+    const gint64 wait = std::min(speakingUntil, waitingSince + kLongestWait) - g_get_monotonic_time();
     if (wait > 0)
         waitingSource = g_timeout_add(static_cast<guint>((wait + 999) / 1000), SpeakWaitingNews, nullptr);
     else
@@ -109,17 +114,17 @@ void SetAccessibleName(GameWindow& game, const std::string& name) {
 
 void AnnounceNews(GameWindow& game, const std::string& news) {
     if (!game.window || !game.board || news.empty()) return;
-    if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
-        // The latest news only: what happened before it is in the state the reader reads on
-        // coming back.
-        if (waitingSource) g_source_remove(waitingSource);
-        waitingSource = 0;
-        waitingNews = news;
-        return;
-    }
+    if (waitingNews.empty()) waitingSince = g_get_monotonic_time();
     if (!waitingNews.empty()) waitingNews += ' ';
     waitingNews += news;
-    SpeakWaitingNewsInTime();
+    // What has waited longest goes first when too much waits (a long time away from the window).
+    constexpr size_t kMostWaiting = 400;
+    if (waitingNews.size() > kMostWaiting) {
+        size_t cut = waitingNews.find(". ", waitingNews.size() - kMostWaiting);
+        waitingNews.erase(0, cut == std::string::npos ? waitingNews.size() - kMostWaiting : cut + 2);
+    }
+    // Away from the window, the news waits for the player to come back.
+    if (gtk_window_is_active(GTK_WINDOW(game.window))) SpeakWaitingNewsInTime();
 }
 
 }  // namespace gtk_window
