@@ -27,18 +27,23 @@ def computer_dice(dice):
 
 
 def turn_plan(dice):
-    """The player's dice up to their first 1 and the computer's dice after it, when the player
-    rolls at least once before the 1 (at most five times) and the computer shows two to five
-    dice; otherwise None."""
-    human = []
-    while not human or human[-1] != 1:
-        human.append(dice.human_roll()[0])
-        if len(human) > 6:
+    """The turns of one or two rounds: the player's dice up to their first 1 and the computer's
+    dice after it, so that the player hears at least one die before a 1 and the computer shows
+    two to five dice in one turn and at least one in the last; None when the dice do not suit."""
+    turns = []
+    for _ in range(2):
+        human = [dice.human_roll()[0]]
+        while human[-1] != 1:
+            human.append(dice.human_roll()[0])
+            if len(human) > 6:
+                return None
+        computer = computer_dice(dice)
+        if len(computer) > 5:
             return None
-    computer = computer_dice(dice)
-    if len(human) < 2 or not 2 <= len(computer) <= 5:
-        return None
-    return human, computer
+        turns.append((human, computer))
+        if any(len(h) >= 2 for h, _ in turns) and any(len(c) >= 2 for _, c in turns) and computer:
+            return turns
+    return None
 
 
 class ScreenReaderHears(unittest.TestCase):
@@ -59,7 +64,6 @@ class ScreenReaderHears(unittest.TestCase):
         with XServer() as x, SessionBus() as bus, ScreenReader(x, bus) as reader:
             if start_second_where(suits, most=120) is None:
                 self.skipTest("no second with suitable dice came up")
-            human, computer = plan["turn"]
             run = x.start([game_path()], files={"Kribbelnest.ini": b"0,1000,1000"}, env=bus.env())
             self.addCleanup(run.stop)
             # Each box is read with its text, and closed by Return.
@@ -74,40 +78,44 @@ class ScreenReaderHears(unittest.TestCase):
             start = reader.wait_heard("Sie sind am Zug. Ihr Würfel: noch keiner.")
             reader.wait_heard("Noch 1000 von 1000 Sicherungen. " + KEYS, after=start)
 
-            # Each die of the player, heard before the next press.
-            total = 0
-            for die in human[:-1]:
+            computer_total = 0
+            for human, computer in plan["turn"]:
+                # Each die of the player, heard before the next press.
+                total = 0
+                for die in human[:-1]:
+                    mark = reader.mark()
+                    x.key("space")
+                    total += die
+                    reader.wait_heard("Sie: %d. Runde %d." % (die, total), after=mark)
                 mark = reader.mark()
                 x.key("space")
-                total += die
-                reader.wait_heard("Sie: %d. Runde %d." % (die, total), after=mark)
-            mark = reader.mark()
-            x.key("space")
-            reader.wait_heard("Eine 1: %d Punkte verloren." % total, after=mark)
+                reader.wait_heard("Eine 1: %d Punkte verloren." % total, after=mark)
 
-            # Each die of the computer, in order and before its result box.
-            heard = mark
-            computer_total = 0
-            for number, die in enumerate(computer):
-                computer_total += 2 * die  # the computer's shown die counts twice
-                words = "%d. Runde %d." % (die, computer_total)
-                heard = reader.wait_heard(("Computer: " if number == 0 else "") + words, after=heard)
-            result = "Computer hat in dieser Runde %d Punkte erspielt!" % computer_total
-            box = x.wait_message_box(timeout=10)
-            self.assertGreater(reader.wait_heard(result, after=mark), heard)
+                # Each die of the computer, in order and before its result box.
+                heard = mark
+                turn_total = 0
+                for number, die in enumerate(computer):
+                    turn_total += 2 * die  # the computer's shown die counts twice
+                    words = "%d. Runde %d." % (die, turn_total)
+                    heard = reader.wait_heard(("Computer: " if number == 0 else "") + words, after=heard)
+                computer_total += turn_total
+                result = "Computer hat in dieser Runde %d Punkte erspielt!" % turn_total
+                box = x.wait_message_box(timeout=10)
+                self.assertGreater(reader.wait_heard(result, after=mark), heard)
 
-            # Back on the board: the score first.
-            mark = reader.mark()
-            x.close_message_box(box)
-            reader.wait_heard("Sie sind dran. Stand: Sie 0, Computer %d." % computer_total, after=mark)
-            # The keys were told when the board came up and when it had the focus again, not
-            # with each change.
-            self.assertLessEqual(reader.heard().count(KEYS), 2, reader.heard())
+                # Back on the board: the score first.
+                mark = reader.mark()
+                x.close_message_box(box)
+                reader.wait_heard("Sie sind dran. Stand: Sie 0, Computer %d." % computer_total, after=mark)
+            # The keys were told when the board came up and when it had the focus again after a
+            # box, not with each change.
+            self.assertLessEqual(reader.heard().count(KEYS), 1 + len(plan["turn"]), reader.heard())
 
             # Where am I (keypad Enter): the whole state, the keys with it.
             mark = reader.mark()
             x.key("KP_Enter")
-            state = reader.wait_heard("Sie sind am Zug. Ihr Würfel: 1. Würfel des Computers: %d." % computer[-1],
+            last_computer_die = plan["turn"][-1][1][-1]
+            state = reader.wait_heard("Sie sind am Zug. Ihr Würfel: 1. Würfel des Computers: %d." % last_computer_die,
                                       after=mark)
             reader.wait_heard("Gesamtpunkte Mensch: 0, Computer: %d. Ziel: 1000 Punkte. "
                               "Noch 1000 von 1000 Sicherungen. %s" % (computer_total, KEYS), after=state)
