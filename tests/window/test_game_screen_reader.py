@@ -89,24 +89,27 @@ class ScreenReaderHears(unittest.TestCase):
                     reader.wait_heard("Sie: %d. Runde %d." % (die, total), after=mark)
                 mark = reader.mark()
                 x.key("space")
-                reader.wait_heard("Eine 1: %d Punkte verloren." % total, after=mark)
 
-                # Each die of the computer, in order and before its result box.
-                heard = mark
+                # The 1 and its cost, then each die of the computer, in order; the result box is
+                # read. A box that comes up at once (or on a busy machine the last die's words)
+                # may keep the reader from them: they are told again when the player is back.
                 turn_total = 0
+                said = ["Eine 1: %d Punkte verloren." % total]
                 for number, die in enumerate(computer):
                     turn_total += 2 * die  # the computer's shown die counts twice
-                    words = "%d. Runde %d." % (die, turn_total)
-                    heard = reader.wait_heard(("Computer: " if number == 0 else "") + words, after=heard)
+                    said.append(("Computer: " if number == 0 else "") + "%d. Runde %d." % (die, turn_total))
                 computer_total += turn_total
                 result = "Computer hat in dieser Runde %d Punkte erspielt!" % turn_total
                 box = x.wait_message_box(timeout=10)
-                self.assertGreater(reader.wait_heard(result, after=mark), heard)
+                read = reader.wait_heard(result, after=mark)
 
-                # Back on the board: the score first.
-                mark = reader.mark()
+                # Back on the board: the score.
                 x.close_message_box(box)
-                reader.wait_heard("Sie sind dran. Stand: Sie 0, Computer %d." % computer_total, after=mark)
+                back = reader.wait_heard("Sie sind dran. Stand: Sie 0, Computer %d." % computer_total, after=read)
+                heard = mark
+                for words in said:
+                    heard = reader.wait_heard(words, after=heard)
+                    self.assertLess(heard, back, words)
             # The keys were told when the board came up and when it had the focus again after a
             # box, not with each change.
             self.assertLessEqual(reader.heard().count(KEYS), 1 + len(plan["turn"]), reader.heard())

@@ -8,9 +8,10 @@
 //
 // A reader breaks off what it says for each new description, and the computer's dice come a
 // second apart, the first one just after the player's 1: news that comes while the last is
-// still being spoken (as far as a moderate speech rate lets one tell) waits for it, a second at
-// most so that the game is not left behind, and waiting news goes out together in one
-// utterance. Each news says the die first, so that what a late one cuts off is the least.
+// still being spoken (as far as a moderate speech rate lets one tell) waits for it, half a
+// second at most so that the game is not left behind (the computer's result box comes a second
+// after its last die), and waiting news goes out together in one utterance. Each news says the die first, so
+// that what a late one cuts off is the least.
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
@@ -35,7 +36,11 @@ guint waitingSource = 0;
 // news waits for it.
 gint64 speakingUntil = 0;
 gint64 waitingSince = 0;
-constexpr gint64 kLongestWait = G_USEC_PER_SEC;
+// The last news spoken and when: a box that comes up at once may have kept the reader from it.
+std::string lastNews;
+gint64 lastNewsAt = 0;
+constexpr gint64 kMaybeUnheard = G_USEC_PER_SEC / 2;
+constexpr gint64 kLongestWait = G_USEC_PER_SEC / 2;
 
 // Roughly how long a reader speaks the words at a moderate rate (about 175 words a minute):
 // fifteen characters a second.
@@ -53,7 +58,9 @@ void Speak(GameWindow& game, const std::string& news) {
     AtkObject* board = gtk_widget_get_accessible(game.board);
     atk_object_set_description(board, news.c_str());
     atk_object_set_description(board, "");
-    speakingUntil = g_get_monotonic_time() + SpeakingMicroseconds(news);
+    lastNews = news;
+    lastNewsAt = g_get_monotonic_time();
+    speakingUntil = lastNewsAt + SpeakingMicroseconds(news);
 }
 
 gboolean SpeakWaitingNews(gpointer) {
@@ -78,8 +85,16 @@ void SpeakWaitingNewsInTime() {
 
 void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
     GameWindow& game = Game();
-    if (!game.window || waitingNews.empty() || waitingSource) return;
-    if (!gtk_window_is_active(GTK_WINDOW(game.window))) return;
+    if (!game.window) return;
+    if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
+        // A box that came up just after the news takes the reader to itself before it may have
+        // spoken the news: it is told again on coming back.
+        if (!lastNews.empty() && g_get_monotonic_time() - lastNewsAt < kMaybeUnheard)
+            waitingNews = waitingNews.empty() ? lastNews : lastNews + ' ' + waitingNews;
+        lastNews.clear();
+        return;
+    }
+    if (waitingNews.empty() || waitingSource) return;
     // After the focus itself has reached the reader, which speaks news of the focused object
     // only, and has begun to read it: the news comes first all the same.
     speakingUntil = 0;
