@@ -14,6 +14,13 @@ from harness import HarnessError, wait_until
 GENERIC_MODULE = "/usr/lib/speech-dispatcher-modules/sd_generic"
 
 
+def other_screen_reader():
+    """Whether an Orca of this user runs already: Orca starts only once per user."""
+    result = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"], stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    return bool(result.stdout.strip())
+
+
 def missing_tools():
     """The tools the screen reader needs that this machine lacks."""
     missing = [tool for tool in ("orca", "speech-dispatcher", "dbus-daemon") if not shutil.which(tool)]
@@ -66,7 +73,11 @@ class ScreenReader:
             self.debug = os.path.join(home, "orca.debug")
             self._start(["orca", "--user-prefs", prefs, "--debug-file", self.debug], env, "orca.err")
             # Orca says that it is on once it listens.
-            wait_until(lambda: self.heard(), 30, interval=0.2, what="Orca to speak")
+            try:
+                wait_until(lambda: self.heard(), 30, interval=0.2)
+            except HarnessError:
+                with open(os.path.join(home, "orca.err"), errors="replace") as f:
+                    raise HarnessError("Orca did not speak: " + f.read()[-2000:])
         except HarnessError:
             self.__exit__(None, None, None)
             raise

@@ -9,7 +9,7 @@ import unittest
 
 from game_support import Dice, start_second_where
 from harness import GAME_SIZE, SessionBus, XServer, game_path, window_manager_wanted
-from screen_reader import ScreenReader, missing_tools
+from screen_reader import ScreenReader, missing_tools, other_screen_reader
 
 INTRODUCTION = "Bei diesem Spiel handelt es sich um das berühmtberüchtigte Würfelspiel Knobelwatz!"
 KEYS = "Tasten: W oder Leertaste würfelt, S sichert, Escape beendet das Spiel."
@@ -51,6 +51,8 @@ class ScreenReaderHears(unittest.TestCase):
         missing = missing_tools()
         if missing:
             self.skipTest("missing: %s" % ", ".join(missing))
+        if other_screen_reader():
+            self.skipTest("an Orca of this user runs already, and Orca runs once per user")
         if window_manager_wanted() != "openbox":
             self.skipTest("a player with a screen reader has a window manager: the test runs under openbox")
 
