@@ -49,11 +49,12 @@ class ScreenReader:
         with open(os.path.join(config, "speechd.conf"), "w") as f:
             f.write('AddModule "file" "sd_generic" "file.conf"\nDefaultModule file\nDefaultLanguage "de"\n'
                     'AudioOutputMethod "libao"\nLogLevel 3\nLogDir "%s"\n' % home)
-        # The generic module runs the command for each utterance with the text in $DATA, whole:
+        # The generic module runs the command for each utterance with the text in $DATA, whole
+        # (it would cut it into pieces at the delimiters, and a reader breaking off would drop some):
         # the file keeps what the reader said (a voice would speak it over time), in order.
         with open(os.path.join(config, "modules", "file.conf"), "w") as f:
             f.write('GenericExecuteSynth "printf \'%%s\\\\n\' \\\'$DATA\\\' >> %s"\n' % self.spoken)
-            f.write('GenericDelimiters ""\nGenericMaxChunkLength 100000\n')
+            f.write('GenericDelimiters "|"\nGenericMaxChunkLength 100000\n')
             for language in ("de", "en"):
                 f.write('GenericLanguage "%s" "%s" "utf-8"\nAddVoice "%s" "MALE1" "%s"\n'
                         % (language, language, language, language))
