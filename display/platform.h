@@ -1,7 +1,7 @@
 // The platform interface: everything the display services need from the machine.
 // Each backend implements all of it and sits in its own folder: platform/gtk (Linux and BSD
-// desktops), platform/win32 (Windows), platform/headless (in memory, for tests). CMake picks
-// one at link time.
+// desktops), platform/win32 (Windows), platform/headless (in memory, for tests), platform/stub
+// (every call not available: where a port begins). CMake picks one at link time.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,13 @@ void PlatformWaitForWindowPass(int32_t maxMs);
 // Surface rows were marked changed (surfaceLock held): the window thread is to show them.
 void PlatformRowsChanged();
 // What the board shows, in words, for screen readers (Windows-1252, as the messages): the
-// window's accessible board takes it as its name and announces a change.
+// whole state that the window's accessible board gives a reader that asks (and reads when the
+// board gets the focus). A change alone is not spoken.
 void PlatformSetBoardDescription(std::string_view text);
+// A few words of news about the board (Windows-1252), which the window's accessible board has
+// the screen reader speak at once, interrupting what it said before. A window opened later
+// does not hear them.
+void PlatformAnnounceOnBoard(std::string_view news);
 // Shows the modal message box; the text is Windows-1252 with CR LF line breaks.
 void PlatformShowMessage(const char* caption, std::string_view text);
 // Suspends the calling thread.

@@ -180,3 +180,10 @@ void SetBoardDescription(std::string_view text) {
     PlatformSetBoardDescription(boardDescription);
     surfaceLock.Reacquire(held);
 }
+
+void AnnounceOnBoard(std::string_view news) {
+    if (news.empty()) return;
+    int held = surfaceLock.ReleaseAll();
+    PlatformAnnounceOnBoard(news);
+    surfaceLock.Reacquire(held);
+}

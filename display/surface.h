@@ -107,5 +107,8 @@ WindowHandle GetWindowHandle();
 // Describes the board in words (Windows-1252) for screen readers; kept for a window opened
 // later and passed on only when it changed.
 void SetBoardDescription(std::string_view text);
+// Speaks a few words (Windows-1252) of news about the board through the screen reader, without
+// being asked; the description stays what a reader hears on request.
+void AnnounceOnBoard(std::string_view news);
 // Gives the window its small icon: width x height pixels 0xAARRGGBB, top row first.
 void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height);

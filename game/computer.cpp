@@ -1,5 +1,7 @@
 // The computer's turn: a die and a fresh stop limit in every pass; it banks once
 // its pass count reaches the limit, and a 1 ends the turn as computerMode says.
+#include <string>
+
 #include "display/system.h"
 #include "game/game.h"
 
@@ -27,11 +29,13 @@ void PlayComputerTurn() {
         if (game.currentRoll == 1 && game.computerMode == 1) {
             // The turn sum is lost silently; the next click rolls even with the button still held.
             ShowDie(DieSide::Computer, 1);
+            const std::string news = ComputerRollNews(1, game.turnSum);
             HandTurnToHuman();
             game.turnSum = 0;
             game.currentRoll = 0;
             game.computerStopLimit = 0;
             game.rollArmed = 1;
+            DescribeBoard(news);
             return;
         }
         if (game.currentRoll == 1) {

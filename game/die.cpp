@@ -22,7 +22,10 @@ void RollDie() {
     if (game.humanTurn) ShowDie(DieSide::Human, game.currentRoll);
     if (game.computerTurn) ShowDie(DieSide::Computer, game.currentRoll);
     // On the computer's turn the value has been counted once already by its turn.
+    const int32_t sumBefore = game.turnSum;
     game.turnSum += game.currentRoll;
+    const std::string news = game.humanTurn ? HumanRollNews(game.currentRoll, sumBefore)
+                                            : ComputerRollNews(game.currentRoll, sumBefore);
 
     // The human's 1 loses the turn sum and hands the turn over, without a message.
     if (game.currentRoll == 1 && game.humanTurn) {
@@ -37,7 +40,7 @@ void RollDie() {
     if (game.humanTurn) DrawTurnPanel("Mensch wuerfelt zur Zeit: ", 60);
     if (game.computerTurn) DrawTurnPanel("PC wuerfelt zur Zeit: ", 56);
     game.rollArmed = 0;
-    DescribeBoard();
+    DescribeBoard(news);
 }
 
 int32_t RandomUpTo(int32_t n) { return static_cast<int32_t>(NextRandom() * n + 1); }

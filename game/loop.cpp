@@ -38,6 +38,8 @@ void MainLoopPass() {
                 game.computerTurn = 1;
                 ++game.saveCount;
                 EndTurn();
+                // The banked total, for a reader that looks before the computer's first die.
+                DescribeBoard();
             }
         } else if (game.mouseButtons == kNoButton) {
             game.rollArmed = 1;

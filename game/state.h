@@ -27,6 +27,11 @@ struct GameState {
     // The value each side's die place shows now (0: none yet), for the board's description.
     int32_t humanDieShown = 0;
     int32_t computerDieShown = 0;
+    // Whose turn it was (-1: the board not described yet) and the totals when the board was
+    // last described, to tell the player what changed.
+    int32_t describedHumanTurn = -1;
+    int32_t describedHumanTotal = 0;
+    int32_t describedComputerTotal = 0;
 
     // Settings.
     int32_t computerMode = 0;

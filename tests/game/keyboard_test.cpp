@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display/input.h"
+#include "display/system.h"
 #include "game/game.h"
 #include "tests/game/game_test_support.h"
 
@@ -79,12 +80,15 @@ TEST_F(GameTest, TheKeysDoNothingWithoutFocus) {
     EXPECT_EQ(game.turnSum, 0);
 }
 
-TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsAndKeys) {
+TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsBanksLeftAndKeys) {
     StartGame();
     EXPECT_EQ(HeadlessBoardDescription(),
               Cp1252("Sie sind am Zug. Ihr Würfel: noch keiner. Würfel des Computers: noch keiner. "
                      "Punkte in dieser Runde: 0. Gesamtpunkte Mensch: 0, Computer: 0. Ziel: 100 Punkte. "
+                     "Noch 10 von 10 Sicherungen. "
                      "Tasten: W oder Leertaste würfelt, S sichert, Escape beendet das Spiel."));
+    // The board coming up is no news: the reader reads the whole description then.
+    EXPECT_TRUE(HeadlessTakeBoardNews().empty());
     ScriptDice({Die(5)});
     KeyPass(BoardKey::Roll);
     EXPECT_NE(HeadlessBoardDescription().find(Cp1252("Ihr Würfel: 5. ")), std::string::npos);
@@ -94,6 +98,63 @@ TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsAndKeys) {
     KeyPass(BoardKey::Bank);
     EXPECT_NE(HeadlessBoardDescription().find("Gesamtpunkte Mensch: 5, Computer: 0."), std::string::npos)
         << HeadlessBoardDescription();
+    EXPECT_NE(HeadlessBoardDescription().find("Noch 9 von 10 Sicherungen."), std::string::npos)
+        << HeadlessBoardDescription();
+    // Without one die of the computer the news is the score, once the turn is back.
+    EXPECT_EQ(HeadlessTakeBoardNews(),
+              (std::vector<std::string>{"Sie: 5. Runde 5.", "Sie sind dran. Stand: Sie 5, Computer 0."}));
+    IdlePass();
+    EXPECT_TRUE(HeadlessTakeBoardNews().empty());
+}
+
+// The few words each change is heard as, the die first; each die of the computer is told
+// before its pause, so that it is heard while the die is shown.
+TEST_F(GameTest, EachRollIsNewsInAFewWords) {
+    struct Case {
+        const char* what;
+        int32_t computerMode;
+        std::vector<Draw> dice;  // two rolls of the player, then the computer's turn
+        std::vector<std::string> news;
+    };
+    const std::vector<Case> cases = {
+        {"a roll, then a 1 and the computer's turn that banks",
+         0,
+         {Die(4), Die(1), Die(3), LimitAbove(1), Variant(1), Die(5), LimitAbove(2), AnyDie(), Limit(3)},
+         {"Sie: 4. Runde 4.", "Eine 1: 4 Punkte verloren.", "Computer: 3. Runde 6.", "5. Runde 16.",
+          "Sie sind dran. Stand: Sie 0, Computer 16."}},
+        {"the computer's shown 1 that loses its sum",
+         1,
+         {Die(2), Variant(1), Die(1), Die(6), LimitAbove(1), Variant(2), Die(1), LimitAbove(2)},
+         {"Sie: 2. Runde 2.", "Eine 1: 2 Punkte verloren.", "Computer: 6. Runde 12.",
+          "Computer: eine 1, 12 Punkte verloren. Sie sind dran."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartGame();
+        game.computerMode = c.computerMode;
+        std::vector<std::string> news = HeadlessTakeBoardNews();
+        std::vector<std::string> lastBeforePause;
+        HeadlessOnSleep([&](int32_t ms) {
+            if (ms != 1000) return;
+            std::vector<std::string> told = HeadlessTakeBoardNews();
+            lastBeforePause.push_back(told.empty() ? std::string() : told.back());
+            news.insert(news.end(), told.begin(), told.end());
+        });
+        SeedRandom(SeedFor(c.dice));
+        KeyPass(BoardKey::Roll);
+        IdlePass();
+        KeyPass(BoardKey::Roll);
+        IdlePass();
+        HeadlessOnSleep(nullptr);
+        std::vector<std::string> rest = HeadlessTakeBoardNews();
+        news.insert(news.end(), rest.begin(), rest.end());
+        EXPECT_EQ(news, c.news);
+        std::vector<std::string> computerDice;
+        for (const std::string& words : c.news)
+            if (words.find(". Runde ") != std::string::npos && !words.starts_with("Sie"))
+                computerDice.push_back(words);
+        EXPECT_EQ(lastBeforePause, computerDice);
+    }
 }
 
 TEST_F(GameTest, TheDescriptionFollowsEachDieOfTheComputersTurn) {

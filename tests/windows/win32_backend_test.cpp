@@ -1,6 +1,9 @@
-// The Win32 backend's parts that need no window: the scale for a monitor's dots per inch, the
-// Windows-1252 text of the boxes, the executable's path, and the clock.
+// The Win32 backend's parts that need no game window: the scale for a monitor's dots per inch,
+// the Windows-1252 text of the boxes, the executable's path, the clock, and what a screen reader
+// reads of the board.
 #include <gtest/gtest.h>
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <string>
 
@@ -47,6 +50,68 @@ TEST(Win32Backend, ClockNeverGoesBack) {
         ASSERT_GE(now, last);
         last = now;
     }
+}
+
+// The board's accessible client area as a screen reader reads it: its name and description.
+std::wstring ReadAccessible(HWND window, HRESULT (STDMETHODCALLTYPE IAccessible::*read)(VARIANT, BSTR*)) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                          reinterpret_cast<void**>(&accessible))))
+        return L"(no accessible object)";
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR text = nullptr;
+    std::wstring result;
+    if (SUCCEEDED((accessible->*read)(self, &text)) && text) result = text;
+    SysFreeString(text);
+    accessible->Release();
+    return result;
+}
+
+// Whether the system annotates accessible objects (oleacc's IAccPropServices); Wine's oleacc
+// has the object but sets no property.
+bool SystemAnnotates(HWND window) {
+    IAccPropServices* services = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                reinterpret_cast<void**>(&services))))
+        return false;
+    MSAAPROPID name = PROPID_ACC_NAME;
+    const bool annotates =
+        SUCCEEDED(
+            services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, name, L"?")) &&
+        SUCCEEDED(services->ClearHwndProps(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &name, 1));
+    services->Release();
+    return annotates;
+}
+
+// The whole state is the description, read on request; each news becomes the name, whose change
+// readers speak at once; a new state leaves the news alone.
+TEST(Win32Backend, TheBoardTellsTheStateOnRequestAndTheNewsAsItsName) {
+    HWND window = CreateWindowExW(0, L"STATIC", L"Kribbelnest", WS_OVERLAPPED, 0, 0, 100, 100, nullptr,
+                                  nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!window) GTEST_SKIP() << "no window without a display";
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (!SystemAnnotates(window)) {
+        DestroyWindow(window);
+        CoUninitialize();
+        GTEST_SKIP() << "the system sets no accessible property of a window (Wine)";
+    }
+    AnnotateBoard(window, L"Sie sind am Zug. Noch 10 von 10 Sicherungen.");
+    EXPECT_EQ(ReadAccessible(window, &IAccessible::get_accName), L"Spielbrett");
+    EXPECT_EQ(ReadAccessible(window, &IAccessible::get_accDescription),
+              L"Sie sind am Zug. Noch 10 von 10 Sicherungen.");
+    AnnounceOnBoardNow(window, L"Sie: 4. Runde 4.");
+    EXPECT_EQ(ReadAccessible(window, &IAccessible::get_accName), L"Sie: 4. Runde 4.");
+    AnnotateBoard(window, L"Sie sind am Zug. Ihr W\u00FCrfel: 4.");
+    EXPECT_EQ(ReadAccessible(window, &IAccessible::get_accName), L"Sie: 4. Runde 4.");
+    EXPECT_EQ(ReadAccessible(window, &IAccessible::get_accDescription),
+              L"Sie sind am Zug. Ihr W\u00FCrfel: 4.");
+    ForgetBoardAnnotation(window);
+    EXPECT_EQ(ReadAccessible(window, &IAccessible::get_accName), L"Kribbelnest");
+    DestroyWindow(window);
+    CoUninitialize();
 }
 
 }  // namespace

@@ -1,18 +1,121 @@
 // What screen readers see of the game window: the board is one focusable accessible object
-// whose name says in words what the board shows. A new name is announced by the toolkit's
-// accessibility bridge as a name change of the focused board.
+// whose name says in words the whole state of the board, read when the board gets the focus and
+// whenever the reader asks (Orca's where-am-I). Screen readers pass over name changes of a
+// canvas, so news is spoken through the board's description instead: a description change of
+// the focused object is spoken at once, and the description is emptied again straight after so
+// that the next look at the board reads the state alone. News that comes while a box has the
+// focus waits until the game window is active again. The board's texts are German.
+//
+// A reader breaks off what it says for each new description, and the computer's dice come a
+// second apart, the first one just after the player's 1: news that comes while the last is
+// still being spoken (as far as a moderate speech rate lets one tell) waits for it, half a
+// second at most so that the game is not left behind (the computer's result box comes a second
+// after its last die), and waiting news goes out together in one utterance. Each news says the die first, so
+// that what a late one cuts off is the least.
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "display/platform.h"
 #include "display/platform/gtk/gtk_window.h"
 
 namespace gtk_window {
+namespace {
+
+// The board's accessible object, and the locale function its class had before.
+AtkObject* boardAccessible = nullptr;
+const gchar* (*inheritedLocale)(AtkObject*) = nullptr;
+// News for the board that waits for the game window to become active again, or for the news
+// before it to be spoken; the source that will speak it.
+std::string waitingNews;
+guint waitingSource = 0;
+// Until when (g_get_monotonic_time) the last news is likely still being spoken; since when
+// news waits for it.
+gint64 speakingUntil = 0;
+gint64 waitingSince = 0;
+// The last news spoken and when: a box that comes up at once may have kept the reader from it.
+std::string lastNews;
+gint64 lastNewsAt = 0;
+constexpr gint64 kMaybeUnheard = G_USEC_PER_SEC / 2;
+constexpr gint64 kLongestWait = G_USEC_PER_SEC / 2;
+
+// Roughly how long a reader speaks the words at a moderate rate (about 175 words a minute):
+// fifteen characters a second.
+gint64 SpeakingMicroseconds(const std::string& words) {
+    return static_cast<gint64>(words.size()) * G_USEC_PER_SEC / 15;
+}
+
+const gchar* BoardLocale(AtkObject* accessible) {
+    if (accessible == boardAccessible) return "de_DE";
+    return inheritedLocale ? inheritedLocale(accessible) : nullptr;
+}
+
+void Speak(GameWindow& game, const std::string& news) {
+    if (!game.board || news.empty()) return;
+    AtkObject* board = gtk_widget_get_accessible(game.board);
+    atk_object_set_description(board, news.c_str());
+    atk_object_set_description(board, "");
+    lastNews = news;
+    lastNewsAt = g_get_monotonic_time();
+    speakingUntil = lastNewsAt + SpeakingMicroseconds(news);
+}
+
+gboolean SpeakWaitingNews(gpointer) {
+    waitingSource = 0;
+    GameWindow& game = Game();
+    if (!game.window || !gtk_window_is_active(GTK_WINDOW(game.window))) return G_SOURCE_REMOVE;
+    std::string news;
+    news.swap(waitingNews);
+    Speak(game, news);
+    return G_SOURCE_REMOVE;
+}
+
+// Speaks the waiting news once the news before it has been spoken.
+void SpeakWaitingNewsInTime() {
+    if (waitingSource || waitingNews.empty()) return;
+    const gint64 wait = std::min(speakingUntil, waitingSince + kLongestWait) - g_get_monotonic_time();
+    if (wait > 0)
+        waitingSource = g_timeout_add(static_cast<guint>((wait + 999) / 1000), SpeakWaitingNews, nullptr);
+    else
+        SpeakWaitingNews(nullptr);
+}
+
+void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
+    GameWindow& game = Game();
+    if (!game.window) return;
+    if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
+        // A box that came up just after the news takes the reader to itself before it may have
+        // spoken the news: it is told again on coming back.
+        if (!lastNews.empty() && g_get_monotonic_time() - lastNewsAt < kMaybeUnheard)
+            waitingNews = waitingNews.empty() ? lastNews : lastNews + ' ' + waitingNews;
+        lastNews.clear();
+        return;
+    }
+    if (waitingNews.empty() || waitingSource) return;
+    // After the focus itself has reached the reader, which speaks news of the focused object
+    // only, and has begun to read it: the news comes first all the same.
+    speakingUntil = 0;
+    waitingSource = g_idle_add_full(G_PRIORITY_LOW, SpeakWaitingNews, nullptr, nullptr);
+}
+
+}  // namespace
 
 void SetUpAccessible(GameWindow& game, const std::string& name) {
     AtkObject* board = gtk_widget_get_accessible(game.board);
     atk_object_set_role(board, ATK_ROLE_CANVAS);
-    atk_object_set_description(
-        board, "Spielbrett: W oder Leertaste w\xC3\xBCrfelt, S sichert, Escape beendet das Spiel.");
+    // An empty description (rather than none) makes its first change one that is announced.
+    atk_object_set_description(board, "");
+    // The board speaks German whatever the desktop's language: its locale says so.
+    boardAccessible = board;
+    AtkObjectClass* type = ATK_OBJECT_GET_CLASS(board);
+    if (type->get_object_locale != BoardLocale) {
+        inheritedLocale = type->get_object_locale;
+        type->get_object_locale = BoardLocale;
+    }
+    g_signal_connect(game.window, "notify::is-active", G_CALLBACK(WindowActiveChanged), nullptr);
     SetAccessibleName(game, name);
 }
 
@@ -24,4 +127,24 @@ void SetAccessibleName(GameWindow& game, const std::string& name) {
     atk_object_set_name(board, name.c_str());
 }
 
+void AnnounceNews(GameWindow& game, const std::string& news) {
+    if (!game.window || !game.board || news.empty()) return;
+    if (waitingNews.empty()) waitingSince = g_get_monotonic_time();
+    if (!waitingNews.empty()) waitingNews += ' ';
+    waitingNews += news;
+    // What has waited longest goes first when too much waits (a long time away from the window).
+    constexpr size_t kMostWaiting = 400;
+    if (waitingNews.size() > kMostWaiting) {
+        size_t cut = waitingNews.find(". ", waitingNews.size() - kMostWaiting);
+        waitingNews.erase(0, cut == std::string::npos ? waitingNews.size() - kMostWaiting : cut + 2);
+    }
+    // Away from the window, the news waits for the player to come back.
+    if (gtk_window_is_active(GTK_WINDOW(game.window))) SpeakWaitingNewsInTime();
+}
+
 }  // namespace gtk_window
+
+void PlatformAnnounceOnBoard(std::string_view news) {
+    std::string words = gtk_window::Windows1252ToUtf8(news);
+    gtk_window::Post([words] { gtk_window::AnnounceNews(gtk_window::Game(), words); });
+}

@@ -86,8 +86,10 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
 
 // Gives the board its accessible role and name.
 void SetUpAccessible(GameWindow& game, const std::string& name);
-// The board's accessible name: screen readers announce its change.
+// The board's accessible name: the whole state, read on focus and on request.
 void SetAccessibleName(GameWindow& game, const std::string& name);
+// Has the screen reader speak a few words of news about the board (UTF-8) at once.
+void AnnounceNews(GameWindow& game, const std::string& news);
 
 // ---- text.cpp ----
 

@@ -164,6 +164,7 @@ void ToggleFullScreen(GameWindow& game) {
     }
     UpdateLayout(game);
     gtk_widget_queue_draw(game.board);
+    AnnounceNews(game, game.fullScreen ? "Vollbild ein." : "Vollbild aus.");
 }
 
 void CentreFrame(GameWindow& game) {

@@ -50,5 +50,7 @@ int64_t HeadlessSleptMs();
 const std::vector<uint32_t>& HeadlessWindowIcon();
 // The board's description last passed to the window for screen readers (Windows-1252).
 const std::string& HeadlessBoardDescription();
+// The news announced on the board since the last call, oldest first (Windows-1252).
+std::vector<std::string> HeadlessTakeBoardNews();
 // Closes any surface and clears messages, handlers, input, icon and clock.
 void HeadlessReset();

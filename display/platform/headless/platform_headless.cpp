@@ -22,6 +22,7 @@ struct HeadlessState {
     std::vector<uint32_t> icon;
     bool windowOpen = false;
     std::string boardDescription;
+    std::vector<std::string> boardNews;
 };
 
 HeadlessState& State() {
@@ -61,6 +62,8 @@ void PlatformWaitForWindowPass(int32_t) {
 void PlatformRowsChanged() {}
 
 void PlatformSetBoardDescription(std::string_view text) { State().boardDescription.assign(text); }
+
+void PlatformAnnounceOnBoard(std::string_view news) { State().boardNews.emplace_back(news); }
 
 void PlatformShowMessage(const char*, std::string_view text) {
     HeadlessState& state = State();
@@ -160,6 +163,8 @@ const std::vector<uint32_t>& HeadlessWindowIcon() { return State().icon; }
 
 const std::string& HeadlessBoardDescription() { return State().boardDescription; }
 
+std::vector<std::string> HeadlessTakeBoardNews() { return std::exchange(State().boardNews, {}); }
+
 void HeadlessReset() {
     CloseScreen();
     HeadlessState& state = State();
@@ -171,5 +176,6 @@ void HeadlessReset() {
     state.sleptMs = 0;
     state.icon.clear();
     state.boardDescription.clear();
+    state.boardNews.clear();
     state.executablePath = "/opt/kribbelnest/kribbelnest";
 }

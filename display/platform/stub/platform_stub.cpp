@@ -27,6 +27,8 @@ void PlatformRowsChanged() {}
 
 void PlatformSetBoardDescription(std::string_view) {}
 
+void PlatformAnnounceOnBoard(std::string_view) {}
+
 void PlatformShowMessage(const char*, std::string_view) {}
 
 void PlatformSleepMs(int32_t) {}

@@ -175,6 +175,7 @@ void ToggleFullScreen(Win32Window& w) {
     InvalidateRect(window, nullptr, FALSE);
     MarkWholeBoard();
     PresentChangedRows(w);
+    AnnounceOnBoardNow(window, w.fullScreen ? L"Vollbild ein." : L"Vollbild aus.");
 }
 
 void MarkWholeBoard() {

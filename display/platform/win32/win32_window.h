@@ -99,8 +99,11 @@ void InputChanged(Win32Window& w);
 
 // ---- screen readers (accessible.cpp), on the window thread ----
 
-// Gives the window's client area the text as its accessible name and announces the change.
+// Gives the window's client area the whole state as its accessible description, and announces
+// the news the game thread left for it.
 void AnnotateBoard(HWND window, const std::wstring& text);
+// Has the screen reader speak a few words of news about the board at once.
+void AnnounceOnBoardNow(HWND window, const std::wstring& news);
 // Takes the annotation away again before the window goes.
 void ForgetBoardAnnotation(HWND window);
 
