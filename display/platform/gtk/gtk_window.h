@@ -77,6 +77,12 @@ bool FirstPress(const GdkEventKey* event);
 // The PC set-1 scancode (1..127) of a hardware key code (evdev + 8), 0 for other keys.
 uint8_t SetOneScancode(int hardwareKeycode);
 
+// ---- screensaver.cpp: the screen saver rests while the window is open ----
+
+// Held off from when the window is shown until it closes (window thread).
+void HoldScreenSaver(GameWindow& game);
+void ReleaseScreenSaver();
+
 // ---- dialog.cpp: the message box ----
 
 // Shows the box (window thread); done runs on the window thread once it is closed.
