@@ -87,6 +87,9 @@ void ReleaseScreenSaver();
 
 // Shows the box (window thread); done runs on the window thread once it is closed.
 void ShowBox(const std::string& caption, const std::string& text, std::function<void()> done);
+// Brings the open box back in front of the game with the keyboard, as at the input's time;
+// false when no box is open.
+bool PresentOpenBox(guint32 time);
 
 // ---- accessible.cpp: what screen readers see ----
 
