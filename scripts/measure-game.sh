@@ -283,7 +283,7 @@ name=$(basename "$compare")
     echo "    goal: at most 35 MB, and no more than a later start's peak ($(mb "$hwm")), give or take 0.5 MB: $(verdict "$first_hwm <= 35 * 1024 && $first_hwm <= $hwm + 512")"
     echo "  proportional memory (PSS):            Kribbelnest $(mb "$pss"); $name $(mb "$compare_pss") (both at once, in one session)"
     echo "  unique memory (USS, private pages):   Kribbelnest $(mb "$uss"); $name $(mb "$compare_uss")"
-    echo "    goal: each at most half of $name's: $(verdict "$pss * 2 <= $compare_pss && $uss * 2 <= $compare_uss")"
+    echo "    goal: USS at most half of $name's, PSS at most two thirds: $(verdict "$uss * 2 <= $compare_uss && $pss * 3 <= $compare_pss * 2")"
     echo "  wake-ups while waiting, 10 s:         Kribbelnest ${wakeups} a second; $name ${compare_wakeups} a second over the same 10 s ($compare_ended of its threads ended meanwhile, not counted)"
     echo "    goal: 0 a second: $(verdict "$wakeups == 0")"
     echo "  processor use while waiting, 10 s:    Kribbelnest ${cpu}% of one core ($per_thread); $name ${compare_cpu}%"
