@@ -58,18 +58,13 @@ class BoxOnScreen(GameTestCase):
 
     def test_the_box_comes_back_in_front_when_the_game_is_activated(self):
         # As a task bar, a window switcher or a click on the game window would.
+        if not self.x.window_manager:
+            self.skipTest("without a window manager nothing activates a window")
         run, window, _ = self.start(lambda d, shown, _: rolls_differ(d, 1, shown))
         time.sleep(0.3)
         click(self.x, window, BANK_POINT)
         box = self.check_box_shown("the bank's box")
-        if self.x.window_manager:
-            self.x.tool("xdotool", "windowactivate", str(window.id))
-        else:
-            # Without a window manager nobody gives the box the keyboard: the test does, then
-            # takes it to the game as a player's tool would.
-            self.x.focus(box)
-            self.x.tool("xdotool", "windowraise", str(window.id))
-            self.x.tool("xdotool", "windowfocus", str(window.id))
+        self.x.tool("xdotool", "windowactivate", str(window.id))
         focused = lambda: int(self.x.tool("xdotool", "getwindowfocus").decode().strip())
         wait_until(lambda: focused() == box.id, 3, what="the keyboard back on the box")
         box = self.check_box_shown("the game activated")

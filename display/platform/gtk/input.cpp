@@ -202,8 +202,9 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
     game.hasFocus = event->in;
     UpdateActive(game);
     // The game window was activated (a click, the task bar) while a box blocks it: the box
-    // comes back in front with the keyboard, or the game would look frozen behind it.
-    if (event->in) PresentOpenBox(FocusTime(game));
+    // comes back in front with the keyboard, or the game would look frozen behind it. Without
+    // a window manager only a program's own request moves the focus; that one is obeyed.
+    if (event->in && WindowManaged()) PresentOpenBox(FocusTime(game));
     return FALSE;
 }
 
