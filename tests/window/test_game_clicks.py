@@ -39,8 +39,15 @@ class GameClicks(GameTestCase):
 
     def test_ten_clicks_80_ms_apart_give_ten_rolls(self):
         # Faster than the dice land (each pauses 100 ms): the clicks wait their turn, and each
-        # rolls once. The eleventh die would show another picture again, so a roll too many shows.
-        run, window, dice = self.start(lambda d, shown, _: rolls_differ(d, 11, shown))
+        # rolls once. The dice bring no 1 in ten rolls, and the tenth picture is shown by no other
+        # of the first eleven, so that any other count of rolls shows another picture.
+        def suits(d, shown, _):
+            rolls = [d.human_roll() for _ in range(11)]
+            tenth = rolls[9][1]
+            return all(die != 1 for die, _ in rolls[:10]) and \
+                [picture for _, picture in rolls].count(tenth) == 1 and shown != tenth
+
+        run, window, dice = self.start(suits)
         self.x.move_screen(0, 0)
         self.x.move(window, *ROLL_POINT)
         pictures = [dice.human_roll()[1] for _ in range(11)]
