@@ -7,6 +7,13 @@
 
 #include "display/platform.h"
 
+namespace {
+
+bool WaitBehindUnseenPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y, bool key);
+void TakeWaitingPress(DisplaySurface& surface);
+
+}  // namespace
+
 ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clipped) {
     MouseState state;
     ResultCode result = IllegalCall;
@@ -22,6 +29,7 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
             surface->releaseOwed = 0;
             surface->keyReleaseOwed = 0;  // the same release
             surface->pressReported = 1;
+            TakeWaitingPress(*surface);
             result = Ok;
         } else if (surface && surface->windowActive && surface->keyReleaseOwed) {
             // A key's click is over: released where it was pressed, before any later press.
@@ -30,6 +38,7 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
             surface->keyReleaseOwed = 0;
             surface->releaseOwed = 0;  // the same release
             surface->pressReported = 1;
+            TakeWaitingPress(*surface);
             result = Ok;
         } else if (surface && surface->windowActive && surface->unseenButtons) {
             // A press the game has not seen yet, where it happened, even if already released.
@@ -39,6 +48,11 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
             if (surface->keyClicked) surface->keyReleaseOwed = surface->pressReported = 1;
             surface->unseenButtons = 0;
             surface->keyClicked = 0;
+            // A press waits behind this one: the game sees its buttons released first.
+            if (surface->queuedPressCount) {
+                surface->releaseOwed |= surface->queuedPresses[0].buttons;
+                surface->pressReported = 1;
+            }
             result = Ok;
         } else if (surface && surface->windowActive && surface->pointerInside) {
             state = {surface->pointerX, surface->pointerY, surface->wheelCount, surface->buttonMask,
@@ -92,6 +106,7 @@ void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32
     const bool releaseUnseen = (surface.reportedButtons & button) && !(surface.buttonMask & button);
     surface.buttonMask |= button;
     if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) return;
+    if (WaitBehindUnseenPress(surface, button, x, y, false)) return;
     if (releaseUnseen) surface.releaseOwed |= button;
     if (!surface.unseenButtons) {
         surface.pressX = x;
@@ -107,11 +122,12 @@ void RecordBoardKey(DisplaySurface& surface, BoardKey key) {
     constexpr int32_t kRollX = 56, kRollY = 38;
     constexpr int32_t kBankX = 178, kBankY = 26;
     const bool roll = key == BoardKey::Roll;
+    const int32_t x = std::min(roll ? kRollX : kBankX, surface.width - 1);
+    const int32_t y = std::min(roll ? kRollY : kBankY, surface.height - 1);
+    if (WaitBehindUnseenPress(surface, 1, x, y, true)) return;
     // The game last saw the left button held and has not seen it let go (the pointer left the
     // window first): it sees the release before the key's press, as for a mouse click.
     if ((surface.reportedButtons & 1) && !(surface.buttonMask & 1)) surface.releaseOwed |= 1;
-    const int32_t x = std::min(roll ? kRollX : kBankX, surface.width - 1);
-    const int32_t y = std::min(roll ? kRollY : kBankY, surface.height - 1);
     if (!surface.unseenButtons) {
         surface.pressX = x;
         surface.pressY = y;
@@ -137,5 +153,42 @@ void ForgetPresses(DisplaySurface& surface) {
     surface.keyClicked = 0;
     surface.pressReported = 0;
     surface.releaseOwed = 0;
+    surface.queuedPressCount = 0;
     std::memset(surface.unseenKeys, 0, sizeof surface.unseenKeys);
 }
+
+namespace {
+
+// A press of a button that is already pending (the game has not seen the earlier press yet)
+// waits behind it; a button pressed together with the last waiting press joins that one.
+// False when nothing waits and the press can be the unseen press itself.
+bool WaitBehindUnseenPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y, bool key) {
+    int32_t& count = surface.queuedPressCount;
+    if (count == 0 && !(surface.unseenButtons & button)) return false;
+    if (count > 0) {
+        DisplaySurface::QueuedPress& last = surface.queuedPresses[count - 1];
+        if (!(last.buttons & button)) {
+            last.buttons |= button;
+            last.key |= key ? 1 : 0;
+            return true;
+        }
+    }
+    // Beyond the limit a press is one of a burst no player makes on purpose: it is dropped.
+    if (count < DisplaySurface::kQueuedPressLimit)
+        surface.queuedPresses[count++] = {button, x, y, key ? 1 : 0};
+    return true;
+}
+
+// Once the release before it has been reported, the first waiting press becomes the unseen one.
+void TakeWaitingPress(DisplaySurface& surface) {
+    if (surface.unseenButtons || surface.queuedPressCount == 0) return;
+    const DisplaySurface::QueuedPress next = surface.queuedPresses[0];
+    std::memmove(surface.queuedPresses, surface.queuedPresses + 1,
+                 sizeof surface.queuedPresses[0] * static_cast<size_t>(--surface.queuedPressCount));
+    surface.unseenButtons = next.buttons;
+    surface.pressX = next.x;
+    surface.pressY = next.y;
+    surface.keyClicked = next.key;
+}
+
+}  // namespace

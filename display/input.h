@@ -15,8 +15,9 @@ struct MouseState {
 
 // Reads the pointer, wheel, buttons and clip flag; all -1 (IllegalCall) unless the window
 // is active and the pointer over its client area. A press not yet read is reported once, at
-// the place where it happened, even when the button has been released since. Any output may
-// be nullptr.
+// the place where it happened, even when the button has been released since; presses that
+// follow it before it is read wait (up to 16) and are reported one after another, each after a
+// read that shows its buttons released. Any output may be nullptr.
 ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, int32_t* clipped);
 // The same as one MouseState.
 MouseState ReadMouse();

@@ -65,6 +65,17 @@ struct DisplaySurface {
     // the button released at the same place, wherever the pointer is.
     int32_t keyReleaseOwed = 0;
     int32_t keyClicked = 0;  // the unseen press came from a key
+    // Presses that came after the unseen one, before the game had looked at it: each is
+    // reported in turn, released first, so that quick clicks all count and keep their order.
+    struct QueuedPress {
+        int32_t buttons = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t key = 0;  // the press stood in for a key
+    };
+    static constexpr int32_t kQueuedPressLimit = 16;
+    QueuedPress queuedPresses[kQueuedPressLimit] = {};
+    int32_t queuedPressCount = 0;
 };
 
 // A recursive lock that knows how deep the calling thread holds it.

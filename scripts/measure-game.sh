@@ -33,6 +33,10 @@
 #    /proc/PID/task/*/status) over 10 s of waiting, and the same for Tali over the same 10 s.
 #    Every wake-up of a sleeping thread ends in one switch, so the switches per second are the
 #    wake-ups per second.
+#  - first start: the game starts first on the fresh server (the first GTK program there, which
+#    would probe OpenGL); its VmHWM is read as in the waiting run, while a bank's box is open.
+#  - PSS and USS (from /proc/PID/smaps_rollup) of the game and of Tali in the waiting run, at the
+#    moment VmHWM is read: what each costs a desktop on which GTK's library pages are shared.
 #  - peak memory: VmHWM of the game in that run, read while its first bank's message box is open
 #    (after the introduction, the board, a roll and a box have all run); Tali's VmHWM over the
 #    same time, and in each counted start 1 s after its window settled.
@@ -108,6 +112,10 @@ delta_ended() { awk '$1 == "ended" {print $2}' "$1"; }
 
 # Peak resident memory of a process, in kB.
 peak_kb() { awk '/VmHWM/ {print $2}' /proc/"$1"/status; }
+# Memory as a desktop shares it, in kB: the proportional set (each shared page divided among the
+# processes that map it) and the unique set (pages of this process alone).
+pss_kb() { awk '$1 == "Pss:" {print $2}' /proc/"$1"/smaps_rollup; }
+uss_kb() { awk '$1 == "Private_Clean:" || $1 == "Private_Dirty:" || $1 == "Private_Hugetlb:" {n += $2} END {print n + 0}' /proc/"$1"/smaps_rollup; }
 mb() { awk -v k="$1" 'BEGIN {printf "%.1f MB", k / 1024}'; }
 
 # Open message boxes: mapped windows of the game's class that are not the 530 x 450 game window.
@@ -180,9 +188,27 @@ collect() {
     awk -v f="$2" '$1==f && $2!="none" {print $2}' "$scratch/$1/probe"
 }
 
-# Not counted: the first start of each.
+# A bank: the message box appears and the game thread waits in it.
+bank_and_wait() {
+    xdotool mousemove --window "$(game_window)" 180 25 mousedown 1
+    sleep 0.15
+    xdotool mouseup 1
+    sleep 1
+}
+
+# Not counted: the first start of each. The game's comes first, on the fresh server, where the
+# first GTK program would probe OpenGL: its peak memory is taken while it waits after the roll,
+# and whether it left the probe's answer (GDK_VISUALS) on the root window.
+measure_first_start() {
+    wait_for_input_wait "$game_pid"
+    bank_and_wait
+    first_hwm=$(peak_kb "$game_pid")
+    if xprop -root GDK_VISUALS 2>/dev/null | grep -q '='; then first_probe=yes; else first_probe=no; fi
+}
+first_hwm=0
+first_probe=unknown
+game_run warmup-game measure_first_start
 compare_run warmup-compare
-game_run warmup-game
 
 : >"$scratch/first" >"$scratch/settled" >"$scratch/board" >"$scratch/click"
 : >"$scratch/compare_first" >"$scratch/compare_settled" >"$scratch/compare_hwm"
@@ -224,13 +250,13 @@ measure_waiting() {
             [[ $tid == "$game_pid" ]] && name="game thread"
             echo "$name $(awk -v c="$used" -v s="$woken" 'BEGIN {printf "%.2f%% %d switches", c / 1e9 / 10 * 100, s}')"
         done | paste -sd ';' | sed 's/;/; /g')
-    # A bank: the message box appears and the game thread waits in it.
-    xdotool mousemove --window "$(game_window)" 180 25 mousedown 1
-    sleep 0.15
-    xdotool mouseup 1
-    sleep 1
+    bank_and_wait
     hwm=$(peak_kb "$game_pid")
     compare_hwm=$(peak_kb "$compare_pid")
+    pss=$(pss_kb "$game_pid")
+    uss=$(uss_kb "$game_pid")
+    compare_pss=$(pss_kb "$compare_pid")
+    compare_uss=$(uss_kb "$compare_pid")
 }
 game_run waiting measure_waiting
 kill "$compare_pid" 2>/dev/null || true
@@ -253,6 +279,11 @@ name=$(basename "$compare")
     echo "                                        $name      $(summary <"$scratch/compare_settled")"
     echo "  peak resident memory (VmHWM):         Kribbelnest $(mb "$hwm") (a bank's box open); $name $(mb "$compare_hwm") (idling over the same time), median $(mb "$compare_hwm_median") in its counted starts, 1 s after its window settled"
     echo "    goal: at most half of $name's: $(verdict "$hwm * 2 <= $compare_hwm")"
+    echo "  first start on the fresh server:      Kribbelnest $(mb "$first_hwm") peak (a bank's box open; GL probe left on the root: $first_probe)"
+    echo "    goal: at most 35 MB, and no more than a later start's peak ($(mb "$hwm")), give or take 0.5 MB: $(verdict "$first_hwm <= 35 * 1024 && $first_hwm <= $hwm + 512")"
+    echo "  proportional memory (PSS):            Kribbelnest $(mb "$pss"); $name $(mb "$compare_pss") (both at once, in one session)"
+    echo "  unique memory (USS, private pages):   Kribbelnest $(mb "$uss"); $name $(mb "$compare_uss")"
+    echo "    goal: USS at most half of $name's, PSS at most two thirds: $(verdict "$uss * 2 <= $compare_uss && $pss * 3 <= $compare_pss * 2")"
     echo "  wake-ups while waiting, 10 s:         Kribbelnest ${wakeups} a second; $name ${compare_wakeups} a second over the same 10 s ($compare_ended of its threads ended meanwhile, not counted)"
     echo "    goal: 0 a second: $(verdict "$wakeups == 0")"
     echo "  processor use while waiting, 10 s:    Kribbelnest ${cpu}% of one core ($per_thread); $name ${compare_cpu}%"

@@ -39,15 +39,55 @@ TEST_F(InputTest, APressReleasedBeforeTheReadIsSeenOnceWhereItHappened) {
     MovePointer(200, 100);
     ExpectMouse(50, 30, 1);
     ExpectMouse(200, 100, 0);
-    // Two clicks before one read are one press for the game; left and right together are 3.
+    // Two clicks before one read are two presses for the game, the second after a release;
+    // left and right pressed together are 3.
     HeadlessPressButton(1, 60, 40);
     HeadlessReleaseButton(1);
     HeadlessPressButton(1, 61, 40);
     HeadlessPressButton(2, 61, 40);
     HeadlessReleaseButton(1);
     HeadlessReleaseButton(2);
-    ExpectMouse(60, 40, 3);
+    ExpectMouse(60, 40, 1);
+    ExpectMouse(60, 40, 0);
+    ExpectMouse(61, 40, 3);
     ExpectMouse(61, 40, 0);
+}
+
+// Quick clicks, mouse or key, made while the game was busy (a roll's pause) each count once and
+// in order: the game reads press, release, press... and never a press that nobody made. A burst
+// beyond what waits is cut off.
+TEST_F(InputTest, ClicksMadeBeforeTheGameLooksAreEachReportedInTurn) {
+    struct Case {
+        const char* name;
+        int32_t clicks;
+        int32_t presses;
+    };
+    for (const Case& c : {Case{"one", 1, 1}, Case{"ten", 10, 10}, Case{"a burst of thirty", 30, 17}}) {
+        SCOPED_TRACE(c.name);
+        MovePointer(300, 300);
+        for (int32_t i = 0; i < c.clicks; ++i) {
+            if (i % 3 == 2) {
+                HeadlessPressBoardKey(BoardKey::Roll);
+            } else {
+                HeadlessPressButton(1, 20 + i, 30);
+                HeadlessReleaseButton(1);
+            }
+        }
+        MovePointer(300, 300);
+        int32_t presses = 0;
+        int32_t last = 0;
+        for (int32_t read = 0; read < 100; ++read) {
+            MouseState mouse = ReadMouse();
+            if (mouse.buttons == 1 && last == 0) {
+                const bool key = presses % 3 == 2;
+                EXPECT_EQ(mouse.x, key ? 56 : 20 + presses) << "press " << presses;
+                ++presses;
+            }
+            last = mouse.buttons;
+        }
+        EXPECT_EQ(presses, c.presses);
+        EXPECT_EQ(last, 0);
+    }
 }
 
 TEST_F(InputTest, AHeldButtonReadsHeldUntilReleased) {
@@ -124,7 +164,7 @@ TEST_F(InputTest, PressesMadeWhileABoxIsOpenAreDroppedWhenItCloses) {
 }
 
 // A board key is one click on its button, pressed and released where the button is, however far
-// the pointer is; a mouse click before the same read is the same press, as two clicks are.
+// the pointer is; a mouse click before the same read is a press of its own after it.
 TEST_F(InputTest, ABoardKeyIsOneClickOnItsButtonWhereverThePointerIs) {
     MovePointer(400, 400, false);
     HeadlessPressBoardKey(BoardKey::Roll);
@@ -136,6 +176,7 @@ TEST_F(InputTest, ABoardKeyIsOneClickOnItsButtonWhereverThePointerIs) {
     HeadlessReleaseButton(1);
     ExpectMouse(178, 26, 1);
     ExpectMouse(178, 26, 0);
+    ExpectMouse(300, 300, 1);
     ExpectMouse(300, 300, 0);
 }
 

@@ -232,19 +232,27 @@ class XServer:
             self._start_window_manager()
         return self
 
+    # The window managers the tests know, with how each is started: openbox, and Xfce's xfwm4
+    # with its compositor off (as on a desktop without compositing).
+    WINDOW_MANAGERS = {
+        "openbox": ["openbox", "--sm-disable"],
+        # xfwm4 reads its settings through Xfconf, a D-Bus service: it gets a bus of its own.
+        "xfwm4": ["dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"],
+    }
+
     def _start_window_manager(self):
-        if self.window_manager != "openbox":
+        command = self.WINDOW_MANAGERS.get(self.window_manager)
+        if command is None:
             raise HarnessError("unknown window manager %r" % self.window_manager)
-        if not shutil.which("openbox"):
+        if not shutil.which(command[0]):
             self.__exit__(None, None, None)
-            raise HarnessError("openbox is not installed")
+            raise HarnessError("%s is not installed" % command[0])
         home = tempfile.TemporaryDirectory(prefix="kribbelnest-wm-")
         self._directories.append(home)
-        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env=self.env(HOME=home.name),
-                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL)
+        self._wm = subprocess.Popen(command, env=self.env(HOME=home.name), stdin=subprocess.DEVNULL,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            wait_until(self.managed, 15, what="openbox to manage the screen")
+            wait_until(self.managed, 15, what="%s to manage the screen" % self.window_manager)
         except HarnessError:
             self.__exit__(None, None, None)
             raise

@@ -37,6 +37,32 @@ class GameClicks(GameTestCase):
             time.sleep(0.15)  # the pause after each die
         self.assertTrue(run.running())
 
+    def test_ten_clicks_80_ms_apart_give_ten_rolls(self):
+        # Faster than the dice land (each pauses 100 ms): the clicks wait their turn, and each
+        # rolls once. The dice bring no 1 in ten rolls, and the tenth picture is shown by no other
+        # of the first eleven, so that any other count of rolls shows another picture.
+        def suits(d, shown, _):
+            rolls = [d.human_roll() for _ in range(11)]
+            tenth = rolls[9][1]
+            return all(die != 1 for die, _ in rolls[:10]) and \
+                [picture for _, picture in rolls].count(tenth) == 1 and shown != tenth
+
+        run, window, dice = self.start(suits)
+        self.x.move_screen(0, 0)
+        self.x.move(window, *ROLL_POINT)
+        pictures = [dice.human_roll()[1] for _ in range(11)]
+        self.x.tool("xdotool", "click", "--repeat", "10", "--delay", "80", "1")
+
+        def tenth_die(shot):
+            self.assertEqual(die_face(shot, HUMAN_DIE), pictures[9], "the die after ten clicks")
+
+        self.x.wait_screen(window, tenth_die, timeout=5)
+        time.sleep(0.5)
+        shown = die_face(self.x.screenshot(window), HUMAN_DIE)
+        self.assertNotEqual(shown, pictures[10], "an eleventh roll that no click asked for")
+        self.assertEqual(shown, pictures[9], "the die half a second after the tenth roll")
+        self.assertTrue(run.running())
+
     def test_a_double_click_rolls_twice(self):
         # The second click of a double click comes while the game sleeps in the first die's
         # pause; it rolls once that pause is over.

@@ -29,8 +29,11 @@ struct Box {
     std::function<void()> done;
 };
 
+Box* openBox = nullptr;  // the box on the screen, if any
+
 void Close(Box* box) {
     if (!box->dialog) return;
+    if (openBox == box) openBox = nullptr;
     GtkWidget* dialog = std::exchange(box->dialog, nullptr);
     gtk_widget_destroy(dialog);
     // The keyboard goes back to the game window (a window manager may do that too).
@@ -177,6 +180,13 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
     // Presented with the time of the input that caused it, so that focus-stealing prevention
     // gives it the keyboard.
     gtk_window_present_with_time(window, game.window ? game.lastInputTime : GDK_CURRENT_TIME);
+    openBox = box;
+}
+
+bool PresentOpenBox(guint32 time) {
+    if (!openBox || !openBox->dialog) return false;
+    gtk_window_present_with_time(GTK_WINDOW(openBox->dialog), time);
+    return true;
 }
 
 }  // namespace gtk_window

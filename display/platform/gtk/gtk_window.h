@@ -77,10 +77,19 @@ bool FirstPress(const GdkEventKey* event);
 // The PC set-1 scancode (1..127) of a hardware key code (evdev + 8), 0 for other keys.
 uint8_t SetOneScancode(int hardwareKeycode);
 
+// ---- screensaver.cpp: the screen saver rests while the window is open ----
+
+// Held off from when the window is shown until it closes (window thread).
+void HoldScreenSaver(GameWindow& game);
+void ReleaseScreenSaver();
+
 // ---- dialog.cpp: the message box ----
 
 // Shows the box (window thread); done runs on the window thread once it is closed.
 void ShowBox(const std::string& caption, const std::string& text, std::function<void()> done);
+// Brings the open box back in front of the game with the keyboard, as at the input's time;
+// false when no box is open.
+bool PresentOpenBox(guint32 time);
 
 // ---- accessible.cpp: what screen readers see ----
 

@@ -5,6 +5,9 @@
 #include "display/input.h"
 
 #include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <array>
 #include <cstdint>
@@ -86,6 +89,19 @@ void UpdateActive(GameWindow& game) {
             surface.pressY = y;
         }
     });
+}
+
+// The time to hand the focus on with, now that the game window has it: a focus change carries
+// no time of its own, and an older input's time would lose against the change just made (X11
+// ignores a focus request older than the last change). The X server says what time it is.
+guint32 FocusTime(const GameWindow& game) {
+#ifdef GDK_WINDOWING_X11
+    GdkWindow* window = gtk_widget_get_window(game.window);
+    if (window && GDK_IS_X11_WINDOW(window)) return gdk_x11_get_server_time(window);
+#else
+    (void)game;
+#endif
+    return gtk_get_current_event_time();
 }
 
 // The pointer is over the board at surface pixel (sx, sy), or outside the picture; called
@@ -185,6 +201,10 @@ gboolean OnFocus(GtkWidget*, GdkEventFocus* event, gpointer data) {
     GameWindow& game = *static_cast<GameWindow*>(data);
     game.hasFocus = event->in;
     UpdateActive(game);
+    // The game window was activated (a click, the task bar) while a box blocks it: the box
+    // comes back in front with the keyboard, or the game would look frozen behind it. Without
+    // a window manager only a program's own request moves the focus; that one is obeyed.
+    if (event->in && WindowManaged()) PresentOpenBox(FocusTime(game));
     return FALSE;
 }
 

@@ -109,6 +109,10 @@ bool StartToolkit(std::string* error) {
     WindowLink& link = Link();
     std::unique_lock<std::mutex> hold(link.mutex);
     if (!link.thread.joinable()) {
+        // The board is drawn with cairo alone: GDK need not load OpenGL and probe the
+        // display's GL visuals, which costs the first GTK program on an X server some 50 MB
+        // and a slower start. A player's own GDK_GL stays. Set before any other thread runs.
+        g_setenv("GDK_GL", "disable", FALSE);
         link.thread = std::thread(WindowThread);
         // A std::thread must not outlive the program joinable.
         std::atexit([] { PlatformCloseWindow(); });
@@ -252,6 +256,7 @@ void CreateWindow(GameWindow& game, int32_t width, int32_t height, const std::st
     gtk_widget_show_all(game.window);
     gtk_widget_grab_focus(game.board);
     gtk_window_present(window);
+    HoldScreenSaver(game);
 }
 
 }  // namespace
@@ -318,6 +323,7 @@ void PlatformCloseWindow() {
     if (ToolkitRunning()) {
         Call([] {
             GameWindow& game = Game();
+            ReleaseScreenSaver();
             if (game.window) gtk_widget_destroy(game.window);
             if (game.picture) cairo_surface_destroy(game.picture);
             game = GameWindow{};
