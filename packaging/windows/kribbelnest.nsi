@@ -48,7 +48,7 @@ Var Installed  ; the folder of the installation there is already, or ""
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "German"
 
-; Waits until no game runs: the player ends it and chooses Retry, or Cancel ends this program
+; Waits until no game runs: the player ends it and tries again, or Cancel ends this program
 ; without changing anything (a silent run cancels at once, with exit code 2). ON_CANCEL runs
 ; before the end.
 !macro WAIT_FOR_GAME_TO_END ON_CANCEL
@@ -57,7 +57,7 @@ Var Installed  ; the folder of the installation there is already, or ""
         StrCmp $0 0 game_ended
         System::Call 'kernel32::CloseHandle(p r0)'
         MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION \
-            "Kribbelnest läuft gerade. Bitte beende das Spiel und wähle dann Wiederholen." \
+            "Kribbelnest läuft gerade. Bitte beende das Spiel und versuche es dann noch einmal." \
             /SD IDCANCEL IDRETRY game_check
         SetErrorLevel 2
         ${ON_CANCEL}
@@ -139,5 +139,7 @@ Function un.RemoveRunningCopy
         Return
     ${EndIf}
     ExpandEnvStrings $0 "%COMSPEC%"
+    ; The command prompt starts in the output folder, which must not be the one it removes.
+    SetOutPath "$TEMP"
     Exec '"$0" /c for /l %i in (1,1,30) do @(ping -n 2 127.0.0.1 >nul & rmdir /s /q "$EXEDIR" 2>nul & if not exist "$EXEDIR" exit)'
 FunctionEnd

@@ -49,9 +49,10 @@ def key_value(key, name):
     return None
 
 
-def uninstaller_copies():
-    """The temporary folders the uninstaller runs its copy from (NSIS names them ~nsu*.tmp)."""
-    return glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "**", "~nsu*.tmp"),
+def leftovers():
+    """Temporary folders of the installer and the uninstaller: the uninstaller's copy of itself
+    (~nsu*.tmp) and their plug-ins (ns*.tmp)."""
+    return glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "**", "*ns*.tmp"),
                      recursive=True)
 
 
@@ -174,9 +175,9 @@ def main():
         if key_exists(UNINSTALL_KEY):
             raise HarnessError("the entry under Apps stayed")
         try:
-            wait_until(lambda: not uninstaller_copies(), 60, what="the uninstaller's copy to go")
+            wait_until(lambda: not leftovers(), 60, what="the temporary folders to go")
         except HarnessError:
-            raise HarnessError("the uninstaller's copy stayed: %r" % uninstaller_copies())
+            raise HarnessError("temporary folders stayed: %r" % leftovers())
     print("ok")
 
 
