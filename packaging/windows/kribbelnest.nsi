@@ -65,6 +65,21 @@ Var Installed  ; the folder of the installation there is already, or ""
     game_ended:
 !macroend
 
+; Deletes a program file, waiting up to ten seconds for it to be free: the uninstaller that
+; started this copy of itself, or a game that has just ended, may still be on its way out, and
+; Windows does not delete the file of a running program.
+!macro DELETE_PROGRAM FILE
+    StrCpy $1 0
+    delete_${FILE}:
+        Delete "$INSTDIR\${FILE}"
+        IfFileExists "$INSTDIR\${FILE}" 0 deleted_${FILE}
+        IntOp $1 $1 + 1
+        IntCmp $1 50 deleted_${FILE} 0 deleted_${FILE}
+        Sleep 200
+        Goto delete_${FILE}
+    deleted_${FILE}:
+!macroend
+
 Function .onInit
     ; An installation there is already is upgraded where it is, whatever folder was given.
     ReadRegStr $Installed HKCU "${UNINSTALL_KEY}" "InstallLocation"
@@ -109,16 +124,16 @@ SectionEnd
 
 Section "Uninstall"
     !insertmacro WAIT_FOR_GAME_TO_END "Call un.RemoveRunningCopy"
-    Delete "$SMPROGRAMS\Kribbelnest.lnk"
-    Delete "$INSTDIR\kribbelnest.exe"
+    !insertmacro DELETE_PROGRAM "kribbelnest.exe"
     Delete "$INSTDIR\*.wurfl"
-    Delete "$INSTDIR\Uninstall.exe"
+    !insertmacro DELETE_PROGRAM "Uninstall.exe"
     RMDir "$INSTDIR"
-    ; The entry under "Apps" goes only with the installation it names: one in another folder
-    ; (made before installations were kept to one per user) keeps its own.
+    ; The Start-menu entry and the entry under "Apps" go only with the installation they name:
+    ; one in another folder (made before installations were kept to one per user) keeps them.
     ReadRegStr $0 HKCU "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 == $INSTDIR
     ${OrIf} $0 == ""
+        Delete "$SMPROGRAMS\Kribbelnest.lnk"
         DeleteRegKey HKCU "${UNINSTALL_KEY}"
     ${EndIf}
     ${IfNot} ${Silent}
