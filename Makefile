@@ -142,7 +142,10 @@ cross-windows:
 # a private Xvfb, bare and under openbox. The unit tests' Wine session is started first and kept
 # for the whole run: otherwise the test that starts it hands its output pipes to Wine's services,
 # waits for them to end, and a test starting while that session shuts down loses its server.
+# cross-windows removes the prefix, and a build with nothing to relink runs no Wine that would
+# make it again: the server needs the folder to start in.
 test-windows: package-windows
+	mkdir -p $(WINDOWS_BUILD)-wineprefix
 	$(WINDOWS_WINE) wineserver -p
 	$(WINDOWS_WINE) $(WINDOWS_LOADER) cmd /c exit </dev/null >/dev/null 2>&1
 	cd $(WINDOWS_BUILD) && $(WINDOWS_WINE) ctest --output-on-failure -j $(JOBS); \

@@ -1,6 +1,8 @@
-"""Installs Kribbelnest with its installer under Wine, starts the installed game from its
-Start-menu entry, plays until the settings file in the profile folder ends the game, and
-uninstalls it: nothing of it may be left behind.
+"""Installs Kribbelnest with its installer under Wine, upgrades the installation in place,
+starts the installed game from its Start-menu entry, finds that neither the installer nor the
+uninstaller touches the files while the game runs, plays until the settings file in the
+profile folder ends the game, and uninstalls it: nothing of it may be left behind, not even
+the uninstaller's copy in the temporary folder.
 
 Run by CTest (wine.openbox.installer) after `cmake --build BUILD --target windows_package`;
 KRIBBELNEST_INSTALLER names the installer."""
@@ -38,6 +40,68 @@ def key_exists(key):
     return wine_run("reg", "query", key).returncode == 0
 
 
+def key_value(key, name):
+    out = wine_run("reg", "query", key, "/v", name).stdout.decode(errors="replace")
+    for line in out.splitlines():
+        parts = line.split(None, 2)
+        if len(parts) == 3 and parts[0] == name:
+            return parts[2].strip()
+    return None
+
+
+def leftovers():
+    """Temporary folders of the installer and the uninstaller: the uninstaller's copy of itself
+    (~nsu*.tmp) and their plug-ins (ns*.tmp)."""
+    return glob.glob(os.path.join(os.environ["WINEPREFIX"], "drive_c", "users", "*", "**", "*ns*.tmp"),
+                     recursive=True)
+
+
+def snapshot(folder):
+    return {name: os.stat(os.path.join(folder, name)).st_mtime_ns for name in os.listdir(folder)}
+
+
+def upgrade_in_place(installer, folder):
+    """An older installation (its version and one picture changed) is upgraded where it is,
+    even when another folder is asked for: one installation per user."""
+    wine_run("reg", "add", UNINSTALL_KEY, "/v", "DisplayVersion", "/d", "0.9.0", "/f")
+    stale = os.path.join(folder, "M1.wurfl")
+    size = os.path.getsize(stale)
+    with open(stale, "wb") as f:
+        f.write(b"an older picture")
+    result = wine_run(installer, "/S", r"/D=C:\Kribbelnest-elsewhere")
+    if result.returncode != 0:
+        raise HarnessError("the upgrade ended with %d" % result.returncode)
+    if os.path.getsize(stale) != size:
+        raise HarnessError("the upgrade left the older M1.wurfl")
+    if key_value(UNINSTALL_KEY, "DisplayVersion") in (None, "0.9.0"):
+        raise HarnessError("the entry under Apps still names the older version")
+    elsewhere = os.path.join(os.environ["WINEPREFIX"], "drive_c", "Kribbelnest-elsewhere")
+    if os.path.exists(elsewhere):
+        raise HarnessError("the upgrade made a second installation in %s" % elsewhere)
+
+
+def refused_while_running(installer, folder):
+    """With the game running, the installer and the uninstaller end with exit code 2 in a
+    silent run and leave every file as it is."""
+    before = snapshot(folder)
+    result = wine_run(installer, "/S")
+    if result.returncode != 2:
+        raise HarnessError("the installer ended with %d while the game ran" % result.returncode)
+    # The uninstaller hands over to its copy and returns at once; the copy refuses.
+    wine_run(os.path.join(folder, "Uninstall.exe"), "/S")
+    wait_until(lambda: not uninstaller_running(), 30, what="the uninstaller's copy to end")
+    if snapshot(folder) != before:
+        raise HarnessError("files changed while the game ran: %r, now %r" % (before, snapshot(folder)))
+    if not key_exists(UNINSTALL_KEY):
+        raise HarnessError("the entry under Apps went while the game ran")
+
+
+def uninstaller_running():
+    out = subprocess.run(["pgrep", "-fa", r"Un\.exe|Un_.\.exe|Au_\.exe|Uninstall\.exe"],
+                         stdout=subprocess.PIPE).stdout.decode()
+    return [line for line in out.splitlines() if "pgrep" not in line]
+
+
 def main():
     installer = os.environ.get("KRIBBELNEST_INSTALLER", "")
     if not os.path.exists(installer):
@@ -61,6 +125,7 @@ def main():
             raise HarnessError("no Start-menu entry")
         if not key_exists(UNINSTALL_KEY):
             raise HarnessError("no entry under Apps")
+        upgrade_in_place(installer, folder)
 
         # The Start-menu entry starts the game in the profile folder, where its settings file
         # lies: one bank allowed, so the second bank ends the game.
@@ -76,6 +141,7 @@ def main():
             window = x.wait_window(title="Kribbelnest", size=GAME_SIZE)
             if not game_processes():
                 raise HarnessError("no game process")
+            refused_while_running(installer, folder)
             # The first bank: the human's box, then the computer's turn and its box.
             x.focus(window)
             click(x, window, BANK_POINT)
@@ -108,6 +174,10 @@ def main():
             raise HarnessError("the Start-menu entry stayed")
         if key_exists(UNINSTALL_KEY):
             raise HarnessError("the entry under Apps stayed")
+        try:
+            wait_until(lambda: not leftovers(), 60, what="the temporary folders to go")
+        except HarnessError:
+            raise HarnessError("temporary folders stayed: %r" % leftovers())
     print("ok")
 
 

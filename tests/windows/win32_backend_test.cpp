@@ -1,6 +1,6 @@
-// The Win32 backend's parts that need no game window: the scale for a monitor's dots per inch,
-// the Windows-1252 text of the boxes, the executable's path, the clock, and what a screen reader
-// reads of the board.
+// The Win32 backend's parts that need no game window: the Windows-1252 text of the boxes, the
+// executable's path, the clock, and what a screen reader reads of the board. The board's scale
+// for a monitor: tests/display/fit_test.cpp.
 #include <gtest/gtest.h>
 #include <initguid.h>
 #include <oleacc.h>
@@ -11,17 +11,6 @@
 #include "display/platform/win32/win32_window.h"
 
 namespace {
-
-struct ScaleCase {
-    unsigned dpi;
-    int32_t scale;
-};
-
-TEST(Win32Backend, ScaleIsTheWholeNumberAtOrBelowTheMonitors) {
-    const ScaleCase cases[] = {{96, 1},  {120, 1}, {144, 1}, {168, 1}, {191, 1}, {192, 2},
-                               {240, 2}, {288, 3}, {384, 4}, {72, 1},  {0, 1}};
-    for (const ScaleCase& c : cases) EXPECT_EQ(ScaleForDpi(c.dpi), c.scale) << c.dpi << " dots per inch";
-}
 
 TEST(Win32Backend, BoxTextsAreWindows1252) {
     const std::string text =

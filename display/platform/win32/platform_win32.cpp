@@ -1,6 +1,8 @@
-// The Win32 window thread: it creates the fixed-size game window, sleeps in
-// MsgWaitForMultipleObjectsEx until a message arrives or the game has drawn, and then shows
-// the changed rows. No timer runs: while nobody plays, the thread does not wake.
+// The Win32 window thread: it creates the fixed-size game window and sleeps in
+// MsgWaitForMultipleObjectsEx until a message arrives. The game's drawing arrives as a posted
+// message, so the changed rows are shown also while the system runs a modal loop on this
+// thread (the window dragged by its caption, the system menu open). No timer runs: while nobody
+// plays, the thread does not wake.
 #include <windows.h>
 
 #include <algorithm>
@@ -32,13 +34,20 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             // mnemonic, which the system would answer with a beep.
             if (wParam == VK_RETURN) return 0;
             return DefWindowProcW(window, message, wParam, lParam);
+        case kPresentMessage:
+            if (w.rowsPending.exchange(false)) PresentChangedRows(w);
+            return 0;
+        case WM_GETDPISCALEDSIZE:
+            return AnswerDpiScaledSize(w, window, static_cast<UINT>(wParam), reinterpret_cast<SIZE*>(lParam));
         case WM_DPICHANGED:
-            ApplyDpi(w, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            ApplyDpi(w, window, HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_DISPLAYCHANGE:
-            MarkWholeBoard();
-            PresentChangedRows(w);
+            RefitAfterDisplayChange(w, window);
             return 0;
+        case WM_SETTINGCHANGE:
+            if (wParam == SPI_SETWORKAREA) RefitAfterDisplayChange(w, window);
+            return DefWindowProcW(window, message, wParam, lParam);
         case kSetTitleMessage: {
             std::wstring title;
             {
@@ -87,31 +96,17 @@ bool RegisterWindowClass() {
     return RegisterClassExW(&windowClass) != 0;
 }
 
-// Creates the window at the scale of the primary monitor, centred on it.
+// Creates the window hidden in the middle of the primary monitor's work area, then gives it
+// the size for the monitor it is on, whose scale may differ from the system's.
 HWND CreateGameWindow(Win32Window& w, const std::wstring& title) {
     if (!RegisterWindowClass()) return nullptr;
-    POINT origin{0, 0};
-    HMONITOR monitor = MonitorFromPoint(origin, MONITOR_DEFAULTTOPRIMARY);
-    MONITORINFO info{};
-    info.cbSize = sizeof info;
-    GetMonitorInfoW(monitor, &info);
-    UINT dpi = 96;
-    if (HDC screen = GetDC(nullptr)) {
-        dpi = static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX));
-        ReleaseDC(nullptr, screen);
-    }
-    w.scale = ScaleForDpi(dpi);
-    SIZE outer = FramedWindowSize(w, dpi);
-    const RECT& work = info.rcWork;
-    int x = work.left + (work.right - work.left - outer.cx) / 2;
-    int y = work.top + (work.bottom - work.top - outer.cy) / 2;
-    HWND window = CreateWindowExW(0, kWindowClass, title.c_str(), kWindowStyle, std::max<LONG>(x, work.left),
-                                  std::max<LONG>(y, work.top), outer.cx, outer.cy, nullptr, nullptr,
+    RECT place = FirstWindowRect(w);
+    HWND window = CreateWindowExW(0, kWindowClass, title.c_str(), kWindowStyle, place.left, place.top,
+                                  place.right - place.left, place.bottom - place.top, nullptr, nullptr,
                                   GetModuleHandleW(nullptr), nullptr);
     if (!window) return nullptr;
-    // The monitor the window landed on may have another scale than the primary one's.
-    UINT windowDpi = WindowDpi(window);
-    if (windowDpi != dpi) ApplyDpi(w, windowDpi, nullptr);
+    FitFramedWindow(w, window, true);
+    GreyCloseCommand(window);
     return window;
 }
 
@@ -130,6 +125,8 @@ void WindowThread(int32_t width, int32_t height, std::wstring title) {
         DestroyBoardBitmap(w);
         return;
     }
+    // The display stays on while the window exists; the system forgets this with the thread.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     // A description given before the window existed reaches it now.
     PostMessageW(window, kDescribeMessage, 0, 0);
     ShowWindow(window, SW_SHOW);
@@ -139,9 +136,8 @@ void WindowThread(int32_t width, int32_t height, std::wstring title) {
     PresentChangedRows(w);
 
     while (!w.stop.load()) {
-        // Sleeps until a message comes or the game has drawn (or is ending).
+        // Sleeps until a message comes (the game's drawing among them) or the game is ending.
         DWORD woken = MsgWaitForMultipleObjectsEx(1, &w.wake, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-        if (woken == WAIT_OBJECT_0 && w.rowsPending.exchange(false)) PresentChangedRows(w);
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
@@ -156,6 +152,7 @@ void WindowThread(int32_t width, int32_t height, std::wstring title) {
     }
     ForgetBoardAnnotation(window);
     DestroyWindow(window);
+    SetThreadExecutionState(ES_CONTINUOUS);
     DestroyBoardBitmap(w);
     std::lock_guard<std::mutex> hold(w.mutex);
     if (w.smallIcon) DestroyIcon(w.smallIcon);
@@ -262,9 +259,13 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
 // sleeps until it has changed since it last looked (or the window thread has ended).
 void PlatformWaitForWindowPass(int32_t) { Window32().input.Wait(); }
 
+// One message per batch of drawing: a new one is posted only after the window has taken the
+// last. Without a window the rows wait for its first whole showing.
 void PlatformRowsChanged() {
     Win32Window& w = Window32();
-    if (w.wake && !w.rowsPending.exchange(true)) SetEvent(w.wake);
+    if (w.rowsPending.exchange(true)) return;
+    HWND window = CurrentWindow(w);
+    if (!window || !PostMessageW(window, kPresentMessage, 0, 0)) w.rowsPending = false;
 }
 
 void PlatformSetBoardDescription(std::string_view text) {

@@ -1,6 +1,6 @@
 // Presenting the surface on Windows: the changed rows are copied into a top-down 32-bit DIB
 // section and painted at a whole-number scale with nearest-neighbour stretching, so the board
-// stays sharp at 200 %. Full screen centres the board on its monitor at the largest scale.
+// stays sharp at 200 %. How large the window is and where the board lies in it: placement.cpp.
 #include <windows.h>
 
 #include <algorithm>
@@ -10,14 +10,6 @@
 #include "display/surface.h"
 
 namespace {
-
-// Functions of Windows 10 looked up at run time, so that the program starts on older systems.
-template <typename Function>
-Function User32Function(const char* name) {
-    HMODULE user32 = GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
-                  : nullptr;
-}
 
 // The board's rectangle in client-area pixels.
 RECT BoardRect(const Win32Window& w) {
@@ -103,79 +95,6 @@ void PaintBoard(Win32Window& w) {
                    w.width, w.height, SRCCOPY);
     }
     EndPaint(window, &paint);
-}
-
-int32_t ScaleForDpi(UINT dpi) { return std::max<int32_t>(1, static_cast<int32_t>(dpi / 96)); }
-
-UINT WindowDpi(HWND window) {
-    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
-    static auto getDpiForWindow = User32Function<GetDpiForWindowFunction>("GetDpiForWindow");
-    UINT dpi = getDpiForWindow && window ? getDpiForWindow(window) : 0;
-    if (dpi == 0) {
-        HDC screen = GetDC(nullptr);
-        dpi = screen ? static_cast<UINT>(GetDeviceCaps(screen, LOGPIXELSX)) : 96;
-        if (screen) ReleaseDC(nullptr, screen);
-    }
-    return dpi ? dpi : 96;
-}
-
-SIZE FramedWindowSize(Win32Window& w, UINT dpi) {
-    using AdjustForDpiFunction = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
-    static auto adjustForDpi = User32Function<AdjustForDpiFunction>("AdjustWindowRectExForDpi");
-    RECT rect{0, 0, w.width * w.scale, w.height * w.scale};
-    if (!adjustForDpi || !adjustForDpi(&rect, kWindowStyle, FALSE, 0, dpi))
-        AdjustWindowRectEx(&rect, kWindowStyle, FALSE, 0);
-    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
-}
-
-void ApplyDpi(Win32Window& w, UINT dpi, const RECT* suggested) {
-    HWND window = CurrentWindow(w);
-    if (!window || w.fullScreen) return;
-    w.scale = ScaleForDpi(dpi);
-    w.offsetX = w.offsetY = 0;
-    SIZE outer = FramedWindowSize(w, dpi);
-    RECT now;
-    GetWindowRect(window, &now);
-    LONG left = suggested ? suggested->left : now.left;
-    LONG top = suggested ? suggested->top : now.top;
-    SetWindowPos(window, nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
-    MarkWholeBoard();
-    PresentChangedRows(w);
-}
-
-void ToggleFullScreen(Win32Window& w) {
-    HWND window = CurrentWindow(w);
-    if (!window) return;
-    if (!w.fullScreen) {
-        MONITORINFO info{};
-        info.cbSize = sizeof info;
-        w.windowedPlacement.length = sizeof w.windowedPlacement;
-        if (!GetWindowPlacement(window, &w.windowedPlacement) ||
-            !GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info))
-            return;
-        const RECT& m = info.rcMonitor;
-        LONG width = m.right - m.left;
-        LONG height = m.bottom - m.top;
-        w.fullScreen = true;
-        w.scale = std::max<int32_t>(1, std::min<int32_t>(width / w.width, height / w.height));
-        w.offsetX = (width - w.width * w.scale) / 2;
-        w.offsetY = (height - w.height * w.scale) / 2;
-        SetWindowLongPtrW(window, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-        SetWindowPos(window, HWND_TOP, m.left, m.top, width, height, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
-    } else {
-        w.fullScreen = false;
-        w.offsetX = w.offsetY = 0;
-        w.scale = ScaleForDpi(WindowDpi(window));
-        SetWindowLongPtrW(window, GWL_STYLE, kWindowStyle | WS_VISIBLE);
-        SetWindowPlacement(window, &w.windowedPlacement);
-        SIZE outer = FramedWindowSize(w, WindowDpi(window));
-        SetWindowPos(window, nullptr, 0, 0, outer.cx, outer.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
-    }
-    InvalidateRect(window, nullptr, FALSE);
-    MarkWholeBoard();
-    PresentChangedRows(w);
-    AnnounceOnBoardNow(window, w.fullScreen ? L"Vollbild ein." : L"Vollbild aus.");
 }
 
 void MarkWholeBoard() {

@@ -1,6 +1,7 @@
 // The system's services on Windows: the message box (owned by the game window once it exists
 // and centred on it), sleeping with 1 ms resolution, the performance counter as the clock, the
-// executable's path and the end of the program.
+// executable's path, the end of the program, and the mark by which the installer sees that the
+// game runs.
 #include <windows.h>
 // mmsystem.h needs the types of windows.h.
 #include <mmsystem.h>
@@ -37,6 +38,11 @@ LRESULT CALLBACK CentreBoxOnOwner(int code, WPARAM wParam, LPARAM lParam) {
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
+
+// A named mutex that lives as long as the process (the system closes it at the end, however
+// the program ends): the installer and the uninstaller look for it before they replace or
+// remove the game's files, which Windows does not allow while the game runs.
+[[maybe_unused]] const HANDLE runningMark = CreateMutexW(nullptr, FALSE, L"Local\\KribbelnestRunning");
 
 }  // namespace
 

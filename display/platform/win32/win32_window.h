@@ -15,10 +15,12 @@
 
 #include "display/platform/input_signal.h"
 
-// Messages the game thread posts to the window.
+// Messages the game thread posts to the window. Posted messages reach the window also while the
+// system runs a modal loop of its own on the window thread (moving the window, the system menu).
 constexpr UINT kSetTitleMessage = WM_APP + 1;  // the caption waits in Win32Window::title
 constexpr UINT kSetIconMessage = WM_APP + 2;   // wParam: the HICON for the small icon
 constexpr UINT kDescribeMessage = WM_APP + 3;  // the board's description waits in Win32Window
+constexpr UINT kPresentMessage = WM_APP + 4;   // the game has drawn: show the changed rows
 
 // The framed window: a caption with the system menu and the minimise box, no sizing border.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -26,7 +28,7 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 struct Win32Window {
     // Set up and taken down by the game thread while the window thread does not run.
     std::thread thread;
-    HANDLE wake = nullptr;  // auto-reset: rows changed, or the thread is to stop
+    HANDLE wake = nullptr;  // auto-reset: the thread is to stop
     std::atomic<bool> rowsPending{false};
     std::atomic<bool> stop{false};
 
@@ -54,6 +56,8 @@ struct Win32Window {
     int32_t offsetY = 0;
     bool fullScreen = false;
     WINDOWPLACEMENT windowedPlacement{};
+    UINT askedDpi = 0;  // the scale told the system for a coming change of dots per inch
+    int32_t askedScale = 1;
     bool focused = false;
     bool tracking = false;  // WM_MOUSELEAVE is asked for
 };
@@ -75,18 +79,31 @@ void DestroyBoardBitmap(Win32Window& w);
 void PresentChangedRows(Win32Window& w);
 // Paints the invalid part of the client area from the DIB section (WM_PAINT).
 void PaintBoard(Win32Window& w);
-// The whole-number scale for a monitor's dots per inch: 96 is 1, 192 is 2, 120 still 1.
-int32_t ScaleForDpi(UINT dpi);
-// The window's dots per inch (96 where the system cannot tell).
-UINT WindowDpi(HWND window);
-// The outer size of a framed window whose client area is the board at the scale.
-SIZE FramedWindowSize(Win32Window& w, UINT dpi);
-// Sizes the framed window for the scale of its monitor (after WM_DPICHANGED, suggested rect).
-void ApplyDpi(Win32Window& w, UINT dpi, const RECT* suggested);
-// Switches between the framed window and the full-screen presentation of its monitor.
-void ToggleFullScreen(Win32Window& w);
 // Marks every surface row changed: the whole board is shown again.
 void MarkWholeBoard();
+
+// ---- size and place (placement.cpp), on the window thread ----
+
+// The window's dots per inch (the system's for no window; 96 where the system cannot tell).
+UINT WindowDpi(HWND window);
+// The outer size of a framed window whose client area is the board at the scale.
+SIZE FramedWindowSize(const Win32Window& w, int32_t scale, UINT dpi);
+// Where the new window goes: centred in the primary monitor's work area, at its scale.
+RECT FirstWindowRect(Win32Window& w);
+// Sizes the framed window for the monitor it is on and moves it wholly into the work area
+// (centred there, or as near its place as it fits).
+void FitFramedWindow(Win32Window& w, HWND window, bool centre);
+// WM_GETDPISCALEDSIZE: the window's outer size at the coming dots per inch; false to leave
+// the size to the system (full screen).
+bool AnswerDpiScaledSize(Win32Window& w, HWND window, UINT dpi, SIZE* size);
+// WM_DPICHANGED: the board at the new scale in the suggested rectangle.
+void ApplyDpi(Win32Window& w, HWND window, UINT dpi, const RECT* suggested);
+// After a change of the display (resolution, monitors) or of the work area.
+void RefitAfterDisplayChange(Win32Window& w, HWND window);
+// Switches between the framed window and the full-screen presentation of its monitor.
+void ToggleFullScreen(Win32Window& w);
+// Close in the system menu and the close box shown unavailable: closing does nothing.
+void GreyCloseCommand(HWND window);
 
 // ---- input (input.cpp), on the window thread ----
 
