@@ -154,7 +154,9 @@ Picture Read(Window w, int x, int y, int width, int height) {
     return picture;
 }
 
-uint64_t ImageHash(Window w, int x, int y, int width, int height) { return Read(w, x, y, width, height).hash; }
+uint64_t ImageHash(Window w, int x, int y, int width, int height) {
+    return Read(w, x, y, width, height).hash;
+}
 
 Picture ReadWhole(Window w) {
     XWindowAttributes a;
@@ -381,5 +383,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     XSetErrorHandler(IgnoreErrors);
-    return std::strcmp(argv[1], "window") == 0 ? MeasureWindow(argv[2], argv + 3) : MeasureGame(argv[2], argv + 3);
+    return std::strcmp(argv[1], "window") == 0 ? MeasureWindow(argv[2], argv + 3)
+                                               : MeasureGame(argv[2], argv + 3);
 }
