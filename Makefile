@@ -45,14 +45,14 @@ test-asan:
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS) -LE window
 
-# The program and the window tests under ThreadSanitizer (but for the native Wayland test:
-# tests/tsan.supp says why).
+# The program and the window tests under ThreadSanitizer (but for the native Wayland test,
+# tests/tsan.supp says why, and the screen-reader test, whose timing is that of a player's).
 test-tsan:
 	@scripts/need-packages.sh $(TEST_PACKAGES)
 	cmake -S . -B build-tsan -DKRIBBELNEST_SANITIZE=thread -DCMAKE_BUILD_TYPE=Debug
 	cmake --build build-tsan -j $(JOBS)
 	cd build-tsan && TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp halt_on_error=1" G_SLICE=always-malloc \
-	    ctest --output-on-failure -j $(JOBS) -L window -LE wayland
+	    ctest --output-on-failure -j $(JOBS) -L window -LE 'wayland|speech'
 
 # Whole games on the headless backend under Valgrind's memcheck: no invalid access, no
 # uninitialised value used, nothing definitely lost.
