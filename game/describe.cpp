@@ -37,12 +37,12 @@ std::string WholeState() {
 
 }  // namespace
 
-// The computer's dice come one a second: after its first one, the die and the sum alone.
 std::string HumanRollNews(int32_t value, int32_t lostSum) {
     if (value == 1) return "Eine 1: " + std::to_string(lostSum) + " Punkte verloren.";
     return "Sie: " + std::to_string(value) + ". Runde " + std::to_string(game.turnSum) + ".";
 }
 
+// The computer's dice come one a second: after its first one, the die and the sum alone.
 std::string ComputerRollNews(int32_t value, int32_t lostSum) {
     if (value == 1)
         return "Computer: eine 1, " + std::to_string(lostSum) + " Punkte verloren. Sie sind dran.";
