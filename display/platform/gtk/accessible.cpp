@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "display/platform.h"
 #include "display/platform/gtk/gtk_window.h"
@@ -39,8 +40,12 @@ gint64 waitingSince = 0;
 // The last news spoken and when: a box that comes up at once may have kept the reader from it.
 std::string lastNews;
 gint64 lastNewsAt = 0;
+// When the game window last became active: the reader first takes the focus to the board and
+// speaks news of the focused object only, so news waits a moment after a box has closed.
+gint64 activeSince = 0;
 constexpr gint64 kMaybeUnheard = G_USEC_PER_SEC / 2;
 constexpr gint64 kLongestWait = G_USEC_PER_SEC / 2;
+constexpr gint64 kFocusSettles = G_USEC_PER_SEC / 5;
 
 // Roughly how long a reader speaks the words at a moderate rate (about 175 words a minute):
 // fifteen characters a second.
@@ -76,7 +81,9 @@ gboolean SpeakWaitingNews(gpointer) {
 // Speaks the waiting news once the news before it has been spoken.
 void SpeakWaitingNewsInTime() {
     if (waitingSource || waitingNews.empty()) return;
-    const gint64 wait = std::min(speakingUntil, waitingSince + kLongestWait) - g_get_monotonic_time();
+    const gint64 due =
+        std::max(std::min(speakingUntil, waitingSince + kLongestWait), activeSince + kFocusSettles);
+    const gint64 wait = due - g_get_monotonic_time();
     if (wait > 0)
         waitingSource = g_timeout_add(static_cast<guint>((wait + 999) / 1000), SpeakWaitingNews, nullptr);
     else
@@ -94,11 +101,11 @@ void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
         lastNews.clear();
         return;
     }
-    if (waitingNews.empty() || waitingSource) return;
-    // After the focus itself has reached the reader, which speaks news of the focused object
-    // only, and has begun to read it: the news comes first all the same.
+    // The reader reads the board on its focus; the news comes straight after all the same.
+    activeSince = g_get_monotonic_time();
     speakingUntil = 0;
-    waitingSource = g_idle_add_full(G_PRIORITY_LOW, SpeakWaitingNews, nullptr, nullptr);
+    if (waitingSource) g_source_remove(std::exchange(waitingSource, 0u));
+    SpeakWaitingNewsInTime();
 }
 
 }  // namespace
