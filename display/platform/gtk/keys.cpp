@@ -49,3 +49,40 @@ uint8_t gtk_window::SetOneScancode(int hardwareKeycode) {
         if (key.evdev == evdev) return key.setOne;
     return 0;
 }
+
+KeyDescription gtk_window::DescribeKey(const GdkEventKey* event) {
+    KeyDescription key;
+    guint value = gdk_keyval_to_lower(event->keyval);
+    if (value >= GDK_KEY_a && value <= GDK_KEY_z) {
+        key.name = KeyName::Letter;
+        key.letter = static_cast<char>('a' + (value - GDK_KEY_a));
+    }
+    switch (value) {
+        case GDK_KEY_space:
+            key.name = KeyName::Space;
+            break;
+        case GDK_KEY_KP_Space:
+            key.name = KeyName::KeypadSpace;
+            break;
+        case GDK_KEY_Return:
+        case GDK_KEY_ISO_Enter:
+            key.name = KeyName::Return;
+            break;
+        case GDK_KEY_KP_Enter:
+            key.name = KeyName::KeypadEnter;
+            break;
+        case GDK_KEY_Escape:
+            key.name = KeyName::Escape;
+            break;
+        case GDK_KEY_F11:
+            key.name = KeyName::F11;
+            break;
+        default:
+            break;
+    }
+    key.alt = event->state & GDK_MOD1_MASK;
+    key.control = event->state & GDK_CONTROL_MASK;
+    key.super = event->state & GDK_SUPER_MASK;
+    key.repeat = event->type == GDK_KEY_PRESS && !FirstPress(event);
+    return key;
+}
