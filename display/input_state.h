@@ -7,19 +7,17 @@
 
 struct InputState {
     // Written by the window thread and read by the game thread.
-    int32_t windowActive = 0;
-    int32_t pointerInside = 0;
-    int32_t pointerX = 0;
-    int32_t pointerY = 0;
-    int32_t buttonMask = 0;
-    int32_t wheelCount = 0;
+    int32_t windowActive = 0;            // the window has the focus and is not minimised
+    int32_t pointerInside = 0;           // the pointer is over the board
+    int32_t pointerX = 0, pointerY = 0;  // its last board pixel
+    int32_t buttonMask = 0;              // buttons held: 1 left, 2 right, 4 middle, 8 and 16 the extra ones
+    int32_t wheelCount = 0;              // wheel turns, forward +1, backward -1
     int32_t pointerClipped = 0;
-    uint8_t keyStates[128] = {};
+    uint8_t keyStates[128] = {};  // 1 while the key with that PC set-1 scancode is held
     // Presses that no query has seen yet: a press is reported once even when its release
     // came before the game looked (pressX, pressY: where the first of them happened).
     int32_t unseenButtons = 0;
-    int32_t pressX = 0;
-    int32_t pressY = 0;
+    int32_t pressX = 0, pressY = 0;
     uint8_t unseenKeys[128] = {};
     // A query has just reported a press that is over: the next read differs already.
     int32_t pressReported = 0;
