@@ -123,14 +123,10 @@ void FitFramedWindow(Win32Window& w, HWND window, bool centre) {
     MONITORINFO info;
     if (MonitorInfo(monitor, info)) {
         const RECT& work = info.rcWork;
-        if (centre) {
-            ScreenPoint corner = CentredOnArea(Area(work), outer.cx, outer.cy);
-            now.left = corner.x;
-            now.top = corner.y;
-        } else {
-            now.left = Inside(now.left, outer.cx, work.left, work.right);
-            now.top = Inside(now.top, outer.cy, work.top, work.bottom);
-        }
+        ScreenPoint corner =
+            centre ? CentredOnArea(Area(work), outer.cx, outer.cy) : ScreenPoint{now.left, now.top};
+        now.left = Inside(corner.x, outer.cx, work.left, work.right);
+        now.top = Inside(corner.y, outer.cy, work.top, work.bottom);
     }
     SetWindowPos(window, nullptr, now.left, now.top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWholeBoard(w, window);
