@@ -24,6 +24,7 @@ import queue
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -249,8 +250,12 @@ class XServer:
             raise HarnessError("%s is not installed" % command[0])
         home = tempfile.TemporaryDirectory(prefix="kribbelnest-wm-")
         self._directories.append(home)
-        self._wm = subprocess.Popen(command, env=self.env(HOME=home.name), stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The window manager starts no accessibility bus of its own: it would outlive the test and
+        # leave its address on the root window for the programs under test. It runs in a process
+        # group of its own, which goes with it (xfwm4's private session bus too).
+        self._wm = subprocess.Popen(command, env=self.env(HOME=home.name, NO_AT_BRIDGE="1"),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    start_new_session=True)
         try:
             wait_until(self.managed, 15, what="%s to manage the screen" % self.window_manager)
         except HarnessError:
@@ -273,12 +278,15 @@ class XServer:
                 run.stop()
             except HarnessError:
                 pass  # reported by the test that started the run
-        if self._wm and self._wm.poll() is None:
-            self._wm.terminate()
+        if self._wm:
+            try:
+                os.killpg(self._wm.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
             try:
                 self._wm.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                self._wm.kill()
+                os.killpg(self._wm.pid, signal.SIGKILL)
         if self._xvfb and self._xvfb.poll() is None:
             self._xvfb.terminate()
             try:
