@@ -27,9 +27,9 @@ def box_stays_in_front(x, sway, how, env):
         return [v["id"] for v in sway.views()]
 
     # The game is copied where sway's user may run it.
-    directory = tempfile.mkdtemp(prefix="kribbelnest-sway-game-")
-    os.chmod(directory, 0o755)
-    command = game_copy_without(directory)
+    directory = tempfile.TemporaryDirectory(prefix="kribbelnest-sway-game-")
+    os.chmod(directory.name, 0o755)
+    command = game_copy_without(directory.name)
     run = x.start([command], files=ENDLESS, env=env, user=sway.user)
     try:
         for number in range(3):
@@ -72,6 +72,7 @@ def box_stays_in_front(x, sway, how, env):
         raise failure(str(error))
     finally:
         run.stop()
+        directory.cleanup()
 
 
 def main():
