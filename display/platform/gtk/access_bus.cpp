@@ -1,19 +1,24 @@
 // The accessibility bus, looked at before GTK starts. GTK's bridge to screen readers connects to
 // it while GTK starts and waits for its answers without a time limit: a bus that accepts the
-// connection but never answers (a hung bus, a socket left behind by a bus that stopped) would
-// keep the window from ever coming up. The bus is found where the bridge finds it (the
-// variable AT_SPI_BUS_ADDRESS, the X root window's AT_SPI_BUS, or the session bus's
-// org.a11y.Bus) and asked once, with a time limit, on a main context of its own. A bus that
-// answers is handed to the bridge by its address, so that the bridge goes to the same bus;
-// without an answer the bridge stays off (NO_AT_BRIDGE) and the game runs without a screen
-// reader rather than not at all.
-#include <gio/gio.h>
+// connection but never answers (a hung bus, a socket held by a process that stopped) would keep
+// the window from ever coming up. A bus named by the variable AT_SPI_BUS_ADDRESS or by the X
+// root window's AT_SPI_BUS property (where the bridge looks first) is greeted as a D-Bus client
+// greets it, with a time limit and nothing of GLib's threads; without an answer the bridge stays
+// off (NO_AT_BRIDGE) and the game runs without a screen reader rather than not at all. A bus
+// that answers is handed to the bridge by its address.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #endif
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "display/platform/gtk/gtk_window.h"
@@ -21,61 +26,7 @@
 namespace gtk_window {
 namespace {
 
-constexpr guint kAddressMs = 10000;  // the session bus may start the accessibility bus first
-constexpr guint kConnectMs = 3000;   // a running bus answers at once
-
-// One asynchronous request run to its end on the calling thread, or cancelled at its time limit.
-class Request {
-public:
-    explicit Request(GMainContext* context) : context_(context), cancel_(g_cancellable_new()) {}
-    ~Request() {
-        if (result_) g_object_unref(result_);
-        g_object_unref(cancel_);
-    }
-    Request(const Request&) = delete;
-    Request& operator=(const Request&) = delete;
-
-    GCancellable* cancellable() const { return cancel_; }
-    static void Done(GObject*, GAsyncResult* result, gpointer data) {
-        static_cast<Request*>(data)->result_ = G_ASYNC_RESULT(g_object_ref(result));
-    }
-    GAsyncResult* Wait(guint ms) {
-        GSource* limit = g_timeout_source_new(ms);
-        g_source_set_callback(
-            limit,
-            [](gpointer cancel) {
-                g_cancellable_cancel(static_cast<GCancellable*>(cancel));
-                return G_SOURCE_REMOVE;
-            },
-            cancel_, nullptr);
-        g_source_attach(limit, context_);
-        while (!result_) g_main_context_iteration(context_, TRUE);
-        g_source_destroy(limit);
-        g_source_unref(limit);
-        return result_;
-    }
-
-private:
-    GMainContext* context_;
-    GCancellable* cancel_;
-    GAsyncResult* result_ = nullptr;
-};
-
-// A connection to the bus at the address that has said hello (nullptr when it has not in time).
-GDBusConnection* Connect(GMainContext* context, const std::string& address) {
-    Request request(context);
-    g_dbus_connection_new_for_address(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, request.cancellable(), Request::Done, &request);
-    return g_dbus_connection_new_for_address_finish(request.Wait(kConnectMs), nullptr);
-}
-
-void Close(GDBusConnection* connection) {
-    g_dbus_connection_close_sync(connection, nullptr, nullptr);
-    g_object_unref(connection);
-}
+constexpr int kAnswerMs = 3000;  // a running bus answers at once
 
 #ifdef GDK_WINDOWING_X11
 std::string RootWindowAddress() {
@@ -103,75 +54,117 @@ std::string RootWindowAddress() {
 }
 #endif
 
-// The session bus's address, if one is named or sits at its usual place (no bus is started).
-std::string SessionAddress() {
-    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return address;
-    gchar* socket = g_build_filename(g_get_user_runtime_dir(), "bus", nullptr);
-    std::string found;
-    if (g_file_test(socket, G_FILE_TEST_EXISTS)) {
-        gchar* escaped = g_dbus_address_escape_value(socket);
-        found = std::string("unix:path=") + escaped;
-        g_free(escaped);
+// The value of key= in a D-Bus address's first entry ("unix:path=/run/bus,guid=..."), with the
+// address's %xx escapes undone.
+bool AddressValue(const std::string& address, const std::string& key, std::string& value) {
+    std::string entry = address.substr(0, address.find(';'));
+    size_t colon = entry.find(':');
+    if (colon == std::string::npos) return false;
+    size_t at = colon + 1;
+    while (at < entry.size()) {
+        size_t end = entry.find(',', at);
+        if (end == std::string::npos) end = entry.size();
+        std::string pair = entry.substr(at, end - at);
+        if (pair.compare(0, key.size() + 1, key + "=") == 0) {
+            value.clear();
+            for (size_t i = key.size() + 1; i < pair.size(); ++i) {
+                unsigned int byte = 0;
+                if (pair[i] == '%' && i + 2 < pair.size() &&
+                    std::sscanf(pair.c_str() + i + 1, "%2x", &byte) == 1) {
+                    value += static_cast<char>(byte);
+                    i += 2;
+                } else {
+                    value += pair[i];
+                }
+            }
+            return true;
+        }
+        at = end + 1;
     }
-    g_free(socket);
-    return found;
+    return false;
 }
 
-// The accessibility bus's address as the session bus gives it; empty without an answer.
-std::string AskSession(GMainContext* context, const std::string& session) {
-    GDBusConnection* bus = Connect(context, session);
-    if (!bus) return {};
-    Request request(context);
-    g_dbus_connection_call(bus, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
-                           G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, static_cast<gint>(kAddressMs),
-                           request.cancellable(), Request::Done, &request);
-    GVariant* reply = g_dbus_connection_call_finish(bus, request.Wait(kAddressMs), nullptr);
-    std::string address;
-    if (reply) {
-        const gchar* text = nullptr;
-        g_variant_get(reply, "(&s)", &text);
-        if (text) address = text;
-        g_variant_unref(reply);
+long long NowMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+enum class Greeting { Answered, Silent, NotTried };
+
+// Connects to a Unix-socket bus and offers the EXTERNAL authentication: a bus answers with a
+// line (OK or REJECTED) at once.
+Greeting Greet(const std::string& address) {
+    if (address.compare(0, 5, "unix:") != 0) return Greeting::NotTried;
+    sockaddr_un place{};
+    place.sun_family = AF_UNIX;
+    socklen_t length = 0;
+    std::string path;
+    if (AddressValue(address, "path", path)) {
+        if (path.empty() || path.size() >= sizeof place.sun_path) return Greeting::Silent;
+        std::memcpy(place.sun_path, path.data(), path.size());
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + path.size() + 1);
+    } else if (AddressValue(address, "abstract", path)) {
+        if (path.size() + 1 >= sizeof place.sun_path) return Greeting::Silent;
+        std::memcpy(place.sun_path + 1, path.data(), path.size());
+        length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + path.size());
+    } else {
+        return Greeting::NotTried;
     }
-    Close(bus);
-    return address;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return Greeting::NotTried;
+    Greeting result = Greeting::Silent;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&place), length) == 0) {
+        char uid[16];
+        std::snprintf(uid, sizeof uid, "%u", static_cast<unsigned>(getuid()));
+        std::string hello(1, '\0');
+        hello += "AUTH EXTERNAL ";
+        for (const char* c = uid; *c; ++c) {
+            char hex[3];
+            std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(*c));
+            hello += hex;
+        }
+        hello += "\r\n";
+        if (send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(hello.size())) {
+            long long deadline = NowMs() + kAnswerMs;
+            std::string answer;
+            while (answer.find("\r\n") == std::string::npos) {
+                long long left = deadline - NowMs();
+                pollfd wait{fd, POLLIN, 0};
+                if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) break;
+                char buffer[256];
+                ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+                if (got <= 0) break;
+                answer.append(buffer, static_cast<size_t>(got));
+            }
+            if (answer.compare(0, 3, "OK ") == 0) result = Greeting::Answered;
+        }
+    }
+    close(fd);
+    return result;
 }
 
 }  // namespace
 
 void CheckAccessibilityBus() {
     const char* off = g_getenv("NO_AT_BRIDGE");
-    if (off && *off && std::string(off) != "0") return;
+    if (off && *off && std::strcmp(off, "0") != 0) return;
     std::string address;
     if (const char* named = g_getenv("AT_SPI_BUS_ADDRESS")) address = named;
 #ifdef GDK_WINDOWING_X11
     if (address.empty()) address = RootWindowAddress();
 #endif
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    std::string session;
-    if (address.empty()) {
-        session = SessionAddress();
-        // Without a session bus the bridge finds no accessibility bus either, and gives up at once.
-        if (!session.empty()) address = AskSession(context, session);
-    }
-    bool answers = false;
-    if (!address.empty()) {
-        if (GDBusConnection* bus = Connect(context, address)) {
-            answers = true;
-            Close(bus);
-        }
-    }
-    // Whatever was started for the requests finishes here.
-    while (g_main_context_iteration(context, FALSE)) {
-    }
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
-    if (answers) {
-        g_setenv("AT_SPI_BUS_ADDRESS", address.c_str(), TRUE);
-    } else if (!address.empty() || !session.empty()) {
-        g_setenv("NO_AT_BRIDGE", "1", TRUE);
+    // Otherwise the bridge asks the session bus, and gives up on its own time limit.
+    if (address.empty()) return;
+    switch (Greet(address)) {
+        case Greeting::Answered:
+            g_setenv("AT_SPI_BUS_ADDRESS", address.c_str(), TRUE);
+            break;
+        case Greeting::Silent:
+            g_setenv("NO_AT_BRIDGE", "1", TRUE);
+            break;
+        case Greeting::NotTried:
+            break;
     }
 }
 
