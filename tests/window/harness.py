@@ -3,7 +3,7 @@ and the tools to find its windows, press keys, click, close message boxes and re
 
 Python 3 standard library only; it drives Xvfb, xwininfo, xdotool and ImageMagick's
 `import`, and sends the window manager's close request through libX11 (ctypes). For the
-Wayland tests it runs weston with its X11 backend on the private server (Weston).
+Wayland tests it runs weston (Weston) or sway (Sway) with its X11 backend on the private server.
 
     with XServer() as x:
         run = x.start([probe])
@@ -24,6 +24,7 @@ import queue
 import re
 import select
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -249,8 +250,12 @@ class XServer:
             raise HarnessError("%s is not installed" % command[0])
         home = tempfile.TemporaryDirectory(prefix="kribbelnest-wm-")
         self._directories.append(home)
-        self._wm = subprocess.Popen(command, env=self.env(HOME=home.name), stdin=subprocess.DEVNULL,
-                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # The window manager starts no accessibility bus of its own: it would outlive the test and
+        # leave its address on the root window for the programs under test. It runs in a process
+        # group of its own, which goes with it (xfwm4's private session bus too).
+        self._wm = subprocess.Popen(command, env=self.env(HOME=home.name, NO_AT_BRIDGE="1"),
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                    start_new_session=True)
         try:
             wait_until(self.managed, 15, what="%s to manage the screen" % self.window_manager)
         except HarnessError:
@@ -273,12 +278,15 @@ class XServer:
                 run.stop()
             except HarnessError:
                 pass  # reported by the test that started the run
-        if self._wm and self._wm.poll() is None:
-            self._wm.terminate()
+        if self._wm:
+            try:
+                os.killpg(self._wm.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
             try:
                 self._wm.wait(timeout=10)
             except subprocess.TimeoutExpired:
-                self._wm.kill()
+                os.killpg(self._wm.pid, signal.SIGKILL)
         if self._xvfb and self._xvfb.poll() is None:
             self._xvfb.terminate()
             try:
@@ -306,13 +314,18 @@ class XServer:
 
     # ---- programs ----
 
-    def start(self, command, files=None, env=None):
-        """Starts the program in a fresh temporary directory (files: {name: bytes} put there)."""
+    def start(self, command, files=None, env=None, user=None):
+        """Starts the program in a fresh temporary directory (files: {name: bytes} put there);
+        with user (a Sway's), as that user."""
         directory = tempfile.TemporaryDirectory(prefix="kribbelnest-window-")
         self._directories.append(directory)
         for name, content in (files or {}).items():
             with open(os.path.join(directory.name, name), "wb") as f:
                 f.write(content)
+        if user is not None:
+            for path in [directory.name] + [os.path.join(directory.name, name) for name in files or {}]:
+                os.chown(path, *user)
+            command = run_as(user) + list(command)
         process = subprocess.Popen(command, cwd=directory.name, env=self.env(**(env or {})),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         run = Run(process, directory.name)
@@ -656,6 +669,160 @@ class Weston:
         return self.x.screenshot(self.output)
 
     def __exit__(self, *exc):
+        if self._process and self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait(timeout=10)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+            self.runtime_dir = None
+        return False
+
+
+def run_as(user):
+    """The command prefix that runs a program as user ((uid, gid)); none for the caller's own."""
+    if user == (os.getuid(), os.getgid()):
+        return []
+    return ["setpriv", "--reuid=%d" % user[0], "--regid=%d" % user[1], "--clear-groups"]
+
+
+class Sway:
+    """A nested sway (wlroots' X11 backend on the XServer, drawing without a GPU), with XWayland.
+    Sway refuses to run as root: run by root, it runs as nobody, and so must the programs that
+    reach its XWayland (start them with user=sway.user). Its output is the XServer's window at
+    0,0, so screen positions are sway's own. tree() and views() read sway's layout: every
+    floating window, in stacking order (the last on top), and which one has the keyboard.
+
+        with XServer() as x, Sway(x) as sway:
+            run = x.start([program], env=sway.env(GDK_BACKEND="wayland"), user=sway.user)
+            box = sway.wait_view(lambda v: v["focused"])
+    """
+
+    CONFIG = "xwayland enable\noutput * bg #203040 solid_color\n"
+
+    def __init__(self, x):
+        self.x = x
+        self.user = (65534, 65534) if os.getuid() == 0 else (os.getuid(), os.getgid())
+        self.runtime_dir = None
+        self.socket = None  # sway's IPC socket
+        self._process = None
+        self._watchers = []
+
+    def __enter__(self):
+        for tool in ("sway", "swaymsg", "setpriv"):
+            if not shutil.which(tool):
+                raise HarnessError("%s is not installed" % tool)
+        self.runtime_dir = tempfile.mkdtemp(prefix="kribbelnest-sway-")
+        os.chmod(self.runtime_dir, 0o700)
+        os.chown(self.runtime_dir, *self.user)
+        config = os.path.join(self.runtime_dir, "config")
+        with open(config, "w") as f:
+            f.write(self.CONFIG)
+        os.chown(config, *self.user)
+        self.log = os.path.join(self.runtime_dir, "sway.log")
+        env = self.x.env(HOME=self.runtime_dir, XDG_RUNTIME_DIR=self.runtime_dir, WLR_BACKENDS="x11",
+                         WLR_RENDERER="pixman")
+        with open(self.log, "wb") as log:
+            self._process = subprocess.Popen(run_as(self.user) + ["sway", "--config", config], env=env,
+                                             stdin=subprocess.DEVNULL, stdout=log, stderr=subprocess.STDOUT)
+        try:
+            sockets = lambda: [n for n in os.listdir(self.runtime_dir) if n.startswith("sway-ipc")]  # noqa: E731
+            wait_until(lambda: self._process.poll() is not None or sockets(), 15, what="sway's socket")
+            if self._process.poll() is not None:
+                raise HarnessError("sway ended at start-up with status %r: %s"
+                                   % (self._process.returncode, self.log_tail()))
+            self.socket = os.path.join(self.runtime_dir, sockets()[0])
+            self.wayland_display = wait_until(lambda: next((n for n in os.listdir(self.runtime_dir)
+                                                            if re.fullmatch(r"wayland-\d+", n)), None), 15,
+                                              what="sway's Wayland socket")
+        except BaseException:
+            self.__exit__(None, None, None)
+            raise
+        return self
+
+    def message(self, *args):
+        result = subprocess.run(["swaymsg", "--socket", self.socket, "--raw", *args], stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, timeout=10)
+        if result.returncode != 0:
+            raise HarnessError("swaymsg %s failed: %s" % (" ".join(args), result.stderr.decode(errors="replace")))
+        return json.loads(result.stdout)
+
+    def window_events(self, view):
+        """A list that fills with sway's window events (change, container id) from now on. The
+        subscription stands once an event of its own making has come: a mark put on the view
+        (a container id), taken off again."""
+        events = []
+        process = subprocess.Popen(["swaymsg", "--socket", self.socket, "--raw", "--monitor", "-t", "subscribe",
+                                    '["window"]'], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL)
+        self._watchers.append(process)
+        decoder = json.JSONDecoder()
+
+        def read():
+            text = ""
+            for chunk in iter(lambda: process.stdout.read1(4096), b""):
+                text += chunk.decode(errors="replace")
+                while text.strip():
+                    try:
+                        event, end = decoder.raw_decode(text.lstrip())
+                    except ValueError:
+                        break
+                    text = text.lstrip()[end:]
+                    events.append((event.get("change"), event.get("container", {}).get("id")))
+        threading.Thread(target=read, daemon=True).start()
+
+        def marked():
+            self.message("[con_id=%d] mark --add kribbelnest-probe" % view)
+            return ("mark", view) in events
+        wait_until(marked, 10, interval=0.2, what="sway's window events")
+        self.message("[con_id=%d] unmark kribbelnest-probe" % view)
+        return events
+
+    def env(self, **extra):
+        """The variables that lead a Wayland client to this compositor."""
+        env = {"WAYLAND_DISPLAY": self.wayland_display, "XDG_RUNTIME_DIR": self.runtime_dir}
+        env.update(extra)
+        return env
+
+    def xwayland_env(self, **extra):
+        """The variables that lead an X client to sway's XWayland."""
+        answer = os.path.join(self.runtime_dir, "display")
+        self.message("exec", "echo $DISPLAY > %s" % answer)
+        display = wait_until(lambda: os.path.exists(answer) and open(answer).read().strip(), 10,
+                             what="XWayland's display")
+        env = {"DISPLAY": display, "XDG_RUNTIME_DIR": self.runtime_dir, "GDK_BACKEND": "x11"}
+        env.update(extra)
+        return env
+
+    def views(self):
+        """Every window, the floating ones in stacking order (the last on top)."""
+        found = []
+
+        def walk(node):
+            for child in node.get("nodes", []) + node.get("floating_nodes", []):
+                if child.get("pid"):
+                    found.append(child)
+                walk(child)
+        walk(self.message("-t", "get_tree"))
+        return found
+
+    def wait_view(self, condition, timeout=10, what="a window"):
+        return wait_until(lambda: next((v for v in self.views() if condition(v)), None), timeout, what=what)
+
+    def log_tail(self, size=3000):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read()[-size:]
+        except OSError:
+            return ""
+
+    def __exit__(self, *exc):
+        for watcher in self._watchers:
+            watcher.kill()
+            watcher.wait(timeout=10)
         if self._process and self._process.poll() is None:
             self._process.terminate()
             try:

@@ -1,7 +1,8 @@
 """Every box is on the screen as soon as it is up: the screen's own pixels where the box stands
 (read from the root window, not from the box) show the box as it has painted itself, text and
 button, after a bank by click and by key, and after a click on the game window that the box
-blocks. Run bare, under openbox and under xfwm4 with its compositor off."""
+blocks. Under a window manager the box comes back in front with the keyboard when the game
+window is activated or clicked. Run bare, under openbox and under xfwm4 with its compositor off."""
 
 import time
 import unittest
@@ -60,19 +61,29 @@ class BoxOnScreen(GameTestCase):
         # As a task bar, a window switcher or a click on the game window would.
         if not self.x.window_manager:
             self.skipTest("without a window manager nothing activates a window")
-        run, window, _ = self.start(lambda d, shown, _: rolls_differ(d, 1, shown))
-        time.sleep(0.3)
-        click(self.x, window, BANK_POINT)
-        box = self.check_box_shown("the bank's box")
-        self.x.tool("xdotool", "windowactivate", str(window.id))
-        focused = lambda: int(self.x.tool("xdotool", "getwindowfocus").decode().strip())
-        wait_until(lambda: focused() == box.id, 3, what="the keyboard back on the box")
-        box = self.check_box_shown("the game activated")
-        # Return reaches the box, which closes.
-        self.x.tool("xdotool", "key", "Return")
-        self.x.wait_gone(box, 5)
-        self.assertTrue(run.running())
 
+        def activate(window):
+            self.x.tool("xdotool", "windowactivate", str(window.id))
+
+        def click_beside_the_box(window):
+            # The lower left corner of the board: the box stands over its middle.
+            click(self.x, window, (20, 430))
+
+        for what, act in [("the game activated", activate), ("a click on the game window", click_beside_the_box)]:
+            with self.subTest(what):
+                run, window, _ = self.start(lambda d, shown, _: rolls_differ(d, 1, shown))
+                time.sleep(0.3)
+                click(self.x, window, BANK_POINT)
+                box = self.check_box_shown("the bank's box")
+                act(window)
+                focused = lambda: int(self.x.tool("xdotool", "getwindowfocus").decode().strip())
+                wait_until(lambda: focused() == box.id, 3, what="the keyboard back on the box (%s)" % what)
+                box = self.check_box_shown(what)
+                # Return reaches the box, which closes.
+                self.x.tool("xdotool", "key", "Return")
+                self.x.wait_gone(box, 5)
+                self.assertTrue(run.running())
+                run.stop()
 
 if __name__ == "__main__":
     unittest.main()

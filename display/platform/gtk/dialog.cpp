@@ -172,6 +172,10 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
 
 bool PresentOpenBox(guint32 time) {
     if (!openBox || !openBox->dialog) return false;
+    // Shown anew: a compositor may take a request to activate a window that is already shown
+    // as a mere hint (sway, natively and through XWayland, only marks it urgent), but every
+    // one gives a window that comes up the keyboard and puts it on top.
+    gtk_widget_hide(openBox->dialog);
     gtk_window_present_with_time(GTK_WINDOW(openBox->dialog), time);
     return true;
 }

@@ -91,6 +91,13 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
 // false when no box is open.
 bool PresentOpenBox(guint32 time);
 
+// ---- access_bus.cpp ----
+
+// Looks at the accessibility bus before GTK starts (window thread, before gtk_init): a bus
+// that does not answer in time keeps GTK's bridge to screen readers off, one that answers is
+// the bridge's.
+void CheckAccessibilityBus();
+
 // ---- accessible.cpp: what screen readers see ----
 
 // Gives the board its accessible role and name.

@@ -83,6 +83,7 @@ void WindowThread() {
     gtk_disable_setlocale();
     g_set_prgname(kApplicationId);
     g_set_application_name("Kribbelnest");
+    CheckAccessibilityBus();
     bool started = gtk_init_check(nullptr, nullptr);
 #ifdef GDK_WINDOWING_X11
     if (started && GDK_IS_X11_DISPLAY(gdk_display_get_default())) XSetIOErrorHandler(DisplayLost);
