@@ -158,9 +158,8 @@ void SetWindowTitle(const char* title) {
     }
     // The caption changes through the window thread, which takes surfaceLock in its
     // passes: a game thread holding the lock lets go of it around the call.
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     PlatformSetWindowTitle(pendingTitle);
-    surfaceLock.Reacquire(held);
 }
 
 WindowHandle GetWindowHandle() {
@@ -176,14 +175,12 @@ void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t wid
 void SetBoardDescription(std::string_view text) {
     if (text == boardDescription) return;
     boardDescription.assign(text);
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     PlatformSetBoardDescription(boardDescription);
-    surfaceLock.Reacquire(held);
 }
 
 void AnnounceOnBoard(std::string_view news) {
     if (news.empty()) return;
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     PlatformAnnounceOnBoard(news);
-    surfaceLock.Reacquire(held);
 }
