@@ -106,6 +106,7 @@ void WaitForWindowPass() {
             return;
         }
     }
+    SurfaceUnlock unlock;
     PlatformWaitForWindowPass(10);
 }
 

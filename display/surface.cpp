@@ -125,7 +125,12 @@ ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t page
         SurfaceGuard hold(surfaceLock);
         openSurface = std::move(surface);
     }
-    if (!PlatformOpenWindow(width, height, title.c_str(), windowError)) {
+    bool opened;
+    {
+        SurfaceUnlock unlock;
+        opened = PlatformOpenWindow(width, height, title.c_str(), windowError);
+    }
+    if (!opened) {
         SurfaceGuard hold(surfaceLock);
         openSurface.reset();
         return IllegalCall;
@@ -142,7 +147,10 @@ const char* LastWindowError() { return windowError.c_str(); }
 
 void CloseScreen() {
     if (!openSurface) return;
-    PlatformCloseWindow();
+    {
+        SurfaceUnlock unlock;
+        PlatformCloseWindow();
+    }
     boardDescription.clear();
     SurfaceGuard hold(surfaceLock);
     openSurface.reset();
@@ -169,6 +177,7 @@ WindowHandle GetWindowHandle() {
 
 void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height) {
     if (window == 0 || !pixels || width <= 0 || height <= 0) return;
+    SurfaceUnlock unlock;
     PlatformSetWindowIcon(pixels, width, height);
 }
 
