@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "board/layout.h"
-#include "display/surface.h"
+#include "display/result.h"
 
 // The three bands of the score lines, top to bottom.
 constexpr Colour kScoreTopColour = 0xFFFFFF, kScoreMiddleColour = 0x55FFFF, kScoreBottomColour = 0x00AAAA;
