@@ -96,13 +96,13 @@ bench:
 # not 0 when a goal is missed.
 measure:
 	@scripts/need-packages.sh $(MEASURE_PACKAGES)
-	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF
-	cmake --build build-game -j $(JOBS) --target kribbelnest
+	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF -DKRIBBELNEST_MEASURE=ON
+	cmake --build build-game -j $(JOBS) --target kribbelnest game_probe
 	@status=0; \
-	scripts/measure-game.sh build-game 10 || status=1; \
-	scripts/measure-window.sh build-game/kribbelnest 10 || status=1; \
-	scripts/measure-window.sh build-game/kribbelnest 10 full || status=1; \
-	scripts/measure-window.sh build-game/kribbelnest 10 wayland || status=1; \
+	measure/game.sh build-game 10 || status=1; \
+	measure/window.sh build-game/kribbelnest 10 || status=1; \
+	measure/window.sh build-game/kribbelnest 10 full || status=1; \
+	measure/window.sh build-game/kribbelnest 10 wayland || status=1; \
 	[ $$status = 0 ] || echo "make measure: every figure is taken, and a goal is MISSED (above)"; \
 	exit $$status
 

@@ -7,10 +7,6 @@
 #include "display/text.h"
 #include "files/image.h"
 
-namespace {
-constexpr int32_t kBoardWidth = 530, kBoardHeight = 450;
-}
-
 void DrawBoard(int32_t humanTotal, int32_t computerTotal, Colour panelFillColour) {
     // A background that cannot be read shows as the buffer's MaskColour fill.
     ImageBuffer* background = CreateImage(kBoardWidth, kBoardHeight);
@@ -19,8 +15,8 @@ void DrawBoard(int32_t humanTotal, int32_t computerTotal, Colour panelFillColour
         PutImage(0, 0, background);
         DestroyImage(background);
     }
-    DrawPanel(kTurnPanelLeft, kTurnPanelTop, kTurnPanelRight, kTurnPanelBottom, panelFillColour);
-    DrawPanel(kScorePanelLeft, kScorePanelTop, kScorePanelRight, kScorePanelBottom, panelFillColour);
+    DrawPanel(kTurnPanel.left, kTurnPanel.top, kTurnPanel.right, kTurnPanel.bottom, panelFillColour);
+    DrawPanel(kScorePanel.left, kScorePanel.top, kScorePanel.right, kScorePanel.bottom, panelFillColour);
     // The label is printed in the colour OpenScreen left; no turn sum yet.
     MoveTextCursor(2, 35);
     PrintText("Mensch wuerfelt zur Zeit: ", kLineEnd);

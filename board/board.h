@@ -5,15 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/surface.h"
-
-// Outer corners of the two panels and the places of the two dice, in window pixels.
-constexpr int32_t kTurnPanelLeft = 266, kTurnPanelTop = 2, kTurnPanelRight = 525, kTurnPanelBottom = 21;
-constexpr int32_t kScorePanelLeft = 322, kScorePanelTop = 395, kScorePanelRight = 525,
-                  kScorePanelBottom = 429;
-constexpr int32_t kHumanDieX = 423, kHumanDieY = 196;
-constexpr int32_t kComputerDieX = 423, kComputerDieY = 240;
-constexpr int32_t kDieSize = 34;
+#include "board/layout.h"
+#include "display/result.h"
 
 // The three bands of the score lines, top to bottom.
 constexpr Colour kScoreTopColour = 0xFFFFFF, kScoreMiddleColour = 0x55FFFF, kScoreBottomColour = 0x00AAAA;

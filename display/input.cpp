@@ -9,6 +9,13 @@
 
 namespace {
 
+// The board pixels the roll and bank keys click, from the game; none (-1) until it gives them.
+// Guarded by surfaceLock.
+struct KeyPoint {
+    int32_t x = -1, y = -1;
+};
+KeyPoint boardKeyPoints[2];
+
 bool WaitBehindUnseenPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y, bool key);
 void TakeWaitingPress(DisplaySurface& surface);
 
@@ -100,6 +107,7 @@ void WaitForWindowPass() {
             return;
         }
     }
+    SurfaceUnlock unlock;
     PlatformWaitForWindowPass(10);
 }
 
@@ -119,13 +127,17 @@ void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32
 
 void RecordButtonRelease(DisplaySurface& surface, int32_t button) { surface.input.buttonMask &= ~button; }
 
+void SetBoardKeyPoints(int32_t rollX, int32_t rollY, int32_t bankX, int32_t bankY) {
+    SurfaceGuard hold(surfaceLock);
+    boardKeyPoints[0] = {rollX, rollY};
+    boardKeyPoints[1] = {bankX, bankY};
+}
+
 void RecordBoardKey(DisplaySurface& surface, BoardKey key) {
-    // Points inside the board's "Wuerfeln" and "Sichern" buttons.
-    constexpr int32_t kRollX = 56, kRollY = 38;
-    constexpr int32_t kBankX = 178, kBankY = 26;
-    const bool roll = key == BoardKey::Roll;
-    const int32_t x = std::min(roll ? kRollX : kBankX, surface.width - 1);
-    const int32_t y = std::min(roll ? kRollY : kBankY, surface.height - 1);
+    const KeyPoint point = boardKeyPoints[key == BoardKey::Roll ? 0 : 1];
+    if (point.x < 0 || point.y < 0) return;
+    const int32_t x = std::min(point.x, surface.width - 1);
+    const int32_t y = std::min(point.y, surface.height - 1);
     if (WaitBehindUnseenPress(surface, 1, x, y, true)) return;
     // The game last saw the left button held and has not seen it let go (the pointer left the
     // window first): it sees the release before the key's press, as for a mouse click.

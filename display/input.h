@@ -39,8 +39,11 @@ void RecordButtonRelease(DisplaySurface& surface, int32_t button);
 void RecordKeyPress(DisplaySurface& surface, int32_t scancode);
 // The board's two buttons, which keys play as well as the pointer.
 enum class BoardKey { Roll, Bank };
+// The board pixels the roll and bank keys click, given by the game before it opens its window.
+// Until then the two keys do nothing. Takes surfaceLock.
+void SetBoardKeyPoints(int32_t rollX, int32_t rollY, int32_t bankX, int32_t bankY);
 // A key for one of the board's buttons was pressed (not a repeat of a held key): one left
-// click on that button, pressed and released, whatever the pointer does.
+// click on that button's point, pressed and released, whatever the pointer does.
 void RecordBoardKey(DisplaySurface& surface, BoardKey key);
 // No key or button is held or pending any more (a change of focus: SetWindowActive, frontend.h).
 void ForgetInput(DisplaySurface& surface);

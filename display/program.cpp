@@ -4,7 +4,10 @@
 #include "display/system.h"
 
 void ShowMessage(std::string_view text) {
-    PlatformShowMessage("Kribbelnest", text);
+    {
+        SurfaceUnlock unlock;
+        PlatformShowMessage("Kribbelnest", text);
+    }
     // Clicks and keys that reached the game window while the box held the game are not
     // taken for the game's own: a double click that closed the box must not bank again.
     SurfaceGuard hold(surfaceLock);

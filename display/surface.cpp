@@ -125,7 +125,12 @@ ResultCode OpenScreen(int32_t width, int32_t height, int32_t depth, int32_t page
         SurfaceGuard hold(surfaceLock);
         openSurface = std::move(surface);
     }
-    if (!PlatformOpenWindow(width, height, title.c_str(), windowError)) {
+    bool opened;
+    {
+        SurfaceUnlock unlock;
+        opened = PlatformOpenWindow(width, height, title.c_str(), windowError);
+    }
+    if (!opened) {
         SurfaceGuard hold(surfaceLock);
         openSurface.reset();
         return IllegalCall;
@@ -142,7 +147,10 @@ const char* LastWindowError() { return windowError.c_str(); }
 
 void CloseScreen() {
     if (!openSurface) return;
-    PlatformCloseWindow();
+    {
+        SurfaceUnlock unlock;
+        PlatformCloseWindow();
+    }
     boardDescription.clear();
     SurfaceGuard hold(surfaceLock);
     openSurface.reset();
@@ -158,9 +166,8 @@ void SetWindowTitle(const char* title) {
     }
     // The caption changes through the window thread, which takes surfaceLock in its
     // passes: a game thread holding the lock lets go of it around the call.
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     PlatformSetWindowTitle(pendingTitle);
-    surfaceLock.Reacquire(held);
 }
 
 WindowHandle GetWindowHandle() {
@@ -170,20 +177,19 @@ WindowHandle GetWindowHandle() {
 
 void SetWindowSmallIcon(WindowHandle window, const uint32_t* pixels, int32_t width, int32_t height) {
     if (window == 0 || !pixels || width <= 0 || height <= 0) return;
+    SurfaceUnlock unlock;
     PlatformSetWindowIcon(pixels, width, height);
 }
 
 void SetBoardDescription(std::string_view text) {
     if (text == boardDescription) return;
     boardDescription.assign(text);
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     PlatformSetBoardDescription(boardDescription);
-    surfaceLock.Reacquire(held);
 }
 
 void AnnounceOnBoard(std::string_view news) {
     if (news.empty()) return;
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     PlatformAnnounceOnBoard(news);
-    surfaceLock.Reacquire(held);
 }

@@ -50,12 +50,14 @@ public:
     void lock();
     void unlock();
     bool try_lock();
+
+private:
+    friend class SurfaceUnlock;
     // Releases every level the calling thread holds and returns how many that were.
     int ReleaseAll();
     // Takes the lock again count times after ReleaseAll.
     void Reacquire(int count);
 
-private:
     std::recursive_mutex mutex_;
 };
 
@@ -63,6 +65,20 @@ private:
 // thread's passes. Recursive: an operation that calls another only nests.
 extern SurfaceLock surfaceLock;
 using SurfaceGuard = std::lock_guard<SurfaceLock>;
+
+// For a wait during which the window thread needs surfaceLock (a sleep, a box, a reply from the
+// window thread): lets go of every level of surfaceLock the calling thread holds, none or many,
+// and takes them all again when it ends.
+class SurfaceUnlock {
+public:
+    SurfaceUnlock() : held_(surfaceLock.ReleaseAll()) {}
+    ~SurfaceUnlock() { surfaceLock.Reacquire(held_); }
+    SurfaceUnlock(const SurfaceUnlock&) = delete;
+    SurfaceUnlock& operator=(const SurfaceUnlock&) = delete;
+
+private:
+    int held_;
+};
 
 // The open surface, or nullptr when none is open. Use under surfaceLock.
 DisplaySurface* ActiveSurface();

@@ -75,9 +75,8 @@ void PutCharacter(DisplaySurface& s, uint8_t character, bool cursorMarkOnly) {
 
 // Sounds the bell without holding up the window thread for the length of the tone.
 void Bell() {
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     PlatformBeep(1000, 250);
-    surfaceLock.Reacquire(held);
 }
 
 // Writes a byte string at the cursor with surfaceLock held from its first to its last cell.

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "display/platform.h"
+#include "display/surface.h"
 #include "display/system.h"
 
 namespace {
@@ -25,4 +26,7 @@ double NextRandom() {
 
 uint32_t RandomState() { return randomState; }
 
-void SleepMs(int32_t milliseconds) { PlatformSleepMs(milliseconds); }
+void SleepMs(int32_t milliseconds) {
+    SurfaceUnlock unlock;
+    PlatformSleepMs(milliseconds);
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/layout.h"
 #include "display/system.h"
 #include "display/text.h"
 #include "files/image.h"
@@ -52,9 +53,9 @@ void ShowDie(DieSide side, int32_t value) {
     if (!picture) return;
     LoadImageFile(DiePictureName(side, value, game.dieVariant), picture);
     if (side == DieSide::Human)
-        PutImage(kHumanDieX, kHumanDieY, picture);
+        PutImage(kHumanDiePlace.x, kHumanDiePlace.y, picture);
     else
-        PutImage(kComputerDieX, kComputerDieY, picture);
+        PutImage(kComputerDiePlace.x, kComputerDiePlace.y, picture);
     DestroyImage(picture);
 }
 
@@ -70,7 +71,7 @@ std::string DiePictureName(DieSide side, int32_t value, int32_t variant) {
 
 void DrawTurnPanel(const char* label, int32_t sumColumn) {
     SetColour(0xFFFFFF, 0, kBackgroundNotGiven);
-    DrawPanel(kTurnPanelLeft, kTurnPanelTop, kTurnPanelRight, kTurnPanelBottom);
+    DrawPanel(kTurnPanel.left, kTurnPanel.top, kTurnPanel.right, kTurnPanel.bottom);
     MoveTextCursor(2, 35);
     PrintText(label, kLineEnd);
     MoveTextCursor(2, sumColumn);

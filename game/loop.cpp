@@ -1,5 +1,6 @@
 // The main loop: each pass samples the mouse, turns a left click on the roll or
 // bank area into a roll or a bank, runs the computer's turn and watches Escape.
+#include "board/layout.h"
 #include "display/input.h"
 #include "display/system.h"
 #include "display/text.h"
@@ -10,14 +11,6 @@ namespace {
 constexpr int32_t kEscapeScancode = 1;
 constexpr int32_t kLeftButtonAlone = 1;
 constexpr int32_t kNoButton = 0;
-
-struct HitArea {
-    int32_t left, right, top, bottom;  // inclusive
-};
-constexpr HitArea kRollArea{13, 100, 4, 72};
-constexpr HitArea kBankArea{126, 231, 6, 47};
-
-bool Inside(const HitArea& area, int32_t x, int32_t y);
 
 }  // namespace
 
@@ -31,9 +24,9 @@ void MainLoopPass() {
 
     if (game.humanTurn && game.inputEnabled) {
         if (game.mouseButtons == kLeftButtonAlone) {
-            if (Inside(kRollArea, game.mouseX, game.mouseY) && game.rollArmed) RollDie();
+            if (kRollArea.Contains(game.mouseX, game.mouseY) && game.rollArmed) RollDie();
             // The bank needs no arming: every pass that sees the button there banks.
-            if (Inside(kBankArea, game.mouseX, game.mouseY)) {
+            if (kBankArea.Contains(game.mouseX, game.mouseY)) {
                 game.humanTurn = 0;
                 game.computerTurn = 1;
                 ++game.saveCount;
@@ -54,11 +47,3 @@ void MainLoopPass() {
     // next one misses nothing and keeps the processor free while nobody clicks.
     WaitForWindowPass();
 }
-
-namespace {
-
-bool Inside(const HitArea& area, int32_t x, int32_t y) {
-    return x >= area.left && x <= area.right && y >= area.top && y <= area.bottom;
-}
-
-}  // namespace

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "board/layout.h"
 #include "display/system.h"
 #include "game/game.h"
 
@@ -23,7 +24,7 @@ void EndTurn() {
         game.computerWon = 1;
         EndGame();
     }
-    DrawPanel(kScorePanelLeft, kScorePanelTop, kScorePanelRight, kScorePanelBottom);
+    DrawPanel(kScorePanel.left, kScorePanel.top, kScorePanel.right, kScorePanel.bottom);
     DrawScoreLines(game.humanTotal, game.computerTotal);
     game.turnSum = 0;
 }

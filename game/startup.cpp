@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "board/layout.h"
+#include "display/input.h"
 #include "display/surface.h"
 #include "display/system.h"
 #include "files/settings.h"
@@ -37,8 +39,10 @@ void StartUp(const uint32_t* iconPixels, int32_t iconWidth, int32_t iconHeight) 
     ReadSettingsFile();
     ShowIntroduction();
 
+    // The roll and bank keys click the middle of their buttons, from the first key on.
+    SetBoardKeyPoints(kRollKeyPoint.x, kRollKeyPoint.y, kBankKeyPoint.x, kBankKeyPoint.y);
     // Without a window the game could never be played nor ended by the user.
-    if (OpenScreen(530, 450, 32, 0, 0, 0) != Ok) {
+    if (OpenScreen(kBoardWidth, kBoardHeight, 32, 0, 0, 0) != Ok) {
         std::fprintf(stderr, "Kribbelnest: cannot open the game window: %s\n", LastWindowError());
         EndProgram(1);
     }

@@ -38,13 +38,10 @@ public:
 
     // The game thread sleeps, without its hold on surfaceLock, until a change it has not seen.
     void Wait() {
-        int held = surfaceLock.ReleaseAll();
-        {
-            std::unique_lock<std::mutex> hold(mutex_);
-            done_.wait(hold, [&] { return changes_ != seen_ || !open_; });
-            seen_ = changes_;
-        }
-        surfaceLock.Reacquire(held);
+        SurfaceUnlock unlock;
+        std::unique_lock<std::mutex> hold(mutex_);
+        done_.wait(hold, [&] { return changes_ != seen_ || !open_; });
+        seen_ = changes_;
     }
 
 private:

@@ -16,6 +16,7 @@ protected:
         HeadlessReset();
         ASSERT_EQ(OpenScreen(530, 450, 32), Ok);
         HeadlessSetPointer(300, 300, 0);
+        SetBoardKeyPoints(56, 38, 178, 26);
     }
     void TearDown() override { HeadlessReset(); }
 
@@ -178,6 +179,28 @@ TEST_F(InputTest, ABoardKeyIsOneClickOnItsButtonWhereverThePointerIs) {
     ExpectMouse(178, 26, 0);
     ExpectMouse(300, 300, 1);
     ExpectMouse(300, 300, 0);
+}
+
+// The keys click the points they were given, kept inside the surface; without points a key is
+// no click at all.
+TEST_F(InputTest, ABoardKeyClicksThePointItWasGiven) {
+    struct Case {
+        const char* name;
+        int32_t rollX, rollY, bankX, bankY;
+        BoardKey key;
+        int32_t x, y, buttons;
+    };
+    for (const Case& c : {Case{"roll", 10, 20, 30, 40, BoardKey::Roll, 10, 20, 1},
+                          Case{"bank", 10, 20, 30, 40, BoardKey::Bank, 30, 40, 1},
+                          Case{"past the corner", 600, 500, 0, 0, BoardKey::Roll, 529, 449, 1},
+                          Case{"no points", -1, -1, -1, -1, BoardKey::Bank, 300, 300, 0}}) {
+        SCOPED_TRACE(c.name);
+        MovePointer(300, 300);
+        SetBoardKeyPoints(c.rollX, c.rollY, c.bankX, c.bankY);
+        HeadlessPressBoardKey(c.key);
+        ExpectMouse(c.x, c.y, c.buttons);
+        ExpectMouse(c.x, c.y, 0);
+    }
 }
 
 }  // namespace

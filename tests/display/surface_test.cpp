@@ -1,4 +1,6 @@
 // The surface right after opening, and sizes it refuses.
+#include <thread>
+
 #include "tests/display/surface_fixture.h"
 
 namespace {
@@ -34,6 +36,31 @@ TEST(OpenScreenTest, RefusesSizesItCannotDescribe) {
     EXPECT_EQ(ActiveSurface(), nullptr);
     EXPECT_EQ(OpenScreen(530, 450, 24), Ok);
     HeadlessReset();
+}
+
+// Another thread can take surfaceLock while the guard lives, however deep this thread held it,
+// and cannot once the guard has given every level back.
+TEST(SurfaceUnlockTest, LetsGoOfEveryLevelAndTakesThemBack) {
+    const auto otherThreadGetsTheLock = [] {
+        bool got = false;
+        std::thread other([&] {
+            got = surfaceLock.try_lock();
+            if (got) surfaceLock.unlock();
+        });
+        other.join();
+        return got;
+    };
+    for (int depth : {0, 1, 3}) {
+        SCOPED_TRACE(depth);
+        for (int i = 0; i < depth; ++i) surfaceLock.lock();
+        {
+            SurfaceUnlock unlock;
+            EXPECT_TRUE(otherThreadGetsTheLock());
+        }
+        EXPECT_EQ(otherThreadGetsTheLock(), depth == 0);
+        for (int i = 0; i < depth; ++i) surfaceLock.unlock();
+        EXPECT_TRUE(otherThreadGetsTheLock());
+    }
 }
 
 }  // namespace

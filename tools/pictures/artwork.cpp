@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "board/layout.h"
+
 namespace pictures {
 namespace {
 
@@ -189,22 +191,26 @@ void DrawDie(Image& image, float cx, float cy, float size, float angle, const Di
 // ---------------------------------------------------------------------------------------------
 // The board background
 
-constexpr int kBoardWidth = 530;
-constexpr int kBoardHeight = 450;
-
 struct Box {
     float x0, y0, x1, y1;  // pixel edges: x0 is the first column, x1 one past the last
 };
 
-// The click areas and the places the game draws on, from the game's layout.
-constexpr Box kRollButton = {13, 4, 101, 73};
-constexpr Box kBankButton = {126, 6, 232, 48};
-constexpr Box kTurnPanel = {266, 2, 526, 22};
-constexpr Box kScorePanel = {322, 395, 526, 430};
-constexpr int kDieX = 423;
-constexpr int kHumanDieY = 196;
-constexpr int kComputerDieY = 240;
-constexpr int kDieSize = 34;
+// The edges of a rectangle of the board's layout.
+constexpr Box Edges(const BoardRect& rect) {
+    return {static_cast<float>(rect.left), static_cast<float>(rect.top), static_cast<float>(rect.right + 1),
+            static_cast<float>(rect.bottom + 1)};
+}
+
+// The click areas and the places the game draws on, from the board's layout.
+constexpr Box kRollButton = Edges(kRollArea);
+constexpr Box kBankButton = Edges(kBankArea);
+constexpr Box kTurnPanelBox = Edges(kTurnPanel);
+constexpr Box kScorePanelBox = Edges(kScorePanel);
+// Both dice stand in one column.
+static_assert(kHumanDiePlace.x == kComputerDiePlace.x);
+constexpr int kDieX = kHumanDiePlace.x;
+constexpr int kHumanDieY = kHumanDiePlace.y;
+constexpr int kComputerDieY = kComputerDiePlace.y;
 
 constexpr Box kFelt = {8, 82, 522, 442};
 constexpr Box kDiceTray = {268, 178, 480, 292};
@@ -335,8 +341,8 @@ Image DrawBoardBackground() {
 
     DrawRollButton(board);
     DrawBankButton(board);
-    DrawPanelMount(board, kTurnPanel);
-    DrawPanelMount(board, kScorePanel);
+    DrawPanelMount(board, kTurnPanelBox);
+    DrawPanelMount(board, kScorePanelBox);
 
     // Under the turn panel: how to play in one line each.
     EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
@@ -396,7 +402,7 @@ Image DrawBoardBackground() {
     DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0));
 
     // A caption for the score panel.
-    ShadowedText(board, static_cast<int>(kScorePanel.x0) + 2, static_cast<int>(kScorePanel.y0) - 20,
+    ShadowedText(board, static_cast<int>(kScorePanelBox.x0) + 2, static_cast<int>(kScorePanelBox.y0) - 20,
                  "Punktestand", {1, 1, true}, kCream);
     return board;
 }

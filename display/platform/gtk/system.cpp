@@ -13,9 +13,8 @@
 // A pause never keeps surfaceLock: the window thread goes on meanwhile.
 void PlatformSleepMs(int32_t milliseconds) {
     if (milliseconds <= 0) return;
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    surfaceLock.Reacquire(held);
 }
 
 double PlatformClockSeconds() {

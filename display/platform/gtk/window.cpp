@@ -128,7 +128,7 @@ bool StartToolkit(std::string* error) {
 // the window thread may need it.
 void Await(const std::function<void(std::function<void()> done)>& start) {
     WindowLink& link = Link();
-    int held = surfaceLock.ReleaseAll();
+    SurfaceUnlock unlock;
     bool finished = false;
     std::function<void()> done = [&] {
         {
@@ -138,11 +138,8 @@ void Await(const std::function<void(std::function<void()> done)>& start) {
         link.changed.notify_all();
     };
     Post([&] { start(done); });
-    {
-        std::unique_lock<std::mutex> hold(link.mutex);
-        link.changed.wait(hold, [&] { return finished || link.stopped; });
-    }
-    surfaceLock.Reacquire(held);
+    std::unique_lock<std::mutex> hold(link.mutex);
+    link.changed.wait(hold, [&] { return finished || link.stopped; });
 }
 
 // Runs the function on the window thread and waits until it has run.
@@ -328,9 +325,10 @@ void PlatformCloseWindow() {
             gtk_main_quit();
         });
     }
-    int held = surfaceLock.ReleaseAll();
-    link.thread.join();
-    surfaceLock.Reacquire(held);
+    {
+        SurfaceUnlock unlock;
+        link.thread.join();
+    }
     {
         std::lock_guard<std::mutex> hold(link.mutex);
         link.running = false;

@@ -69,9 +69,10 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     }
     // The box disables its owner through the window thread, which takes surfaceLock for its
     // work: a caller holding the lock lets go of it while the box is open.
-    int held = surfaceLock.ReleaseAll();
-    MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style);
-    surfaceLock.Reacquire(held);
+    {
+        SurfaceUnlock unlock;
+        MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style);
+    }
     if (boxHook) UnhookWindowsHookEx(boxHook);
     boxHook = nullptr;
     boxOwner = nullptr;

@@ -1,9 +1,9 @@
-// Measuring probe for scripts/measure-game.sh: starts a program on an X display (a bare server,
+// Measuring probe for measure/game.sh: starts a program on an X display (a bare server,
 // no window manager), watches the server's copy of its windows with XGetImage and drives the
 // game through XTest.
 //
-//   measure-game-probe window DIRECTORY PROGRAM [ARGUMENT...]
-//   measure-game-probe game DIRECTORY PROGRAM [ARGUMENT...]
+//   game_probe window DIRECTORY PROGRAM [ARGUMENT...]
+//   game_probe game DIRECTORY PROGRAM [ARGUMENT...]
 //
 // Both start the program in DIRECTORY (its output goes to DIRECTORY/out) and report
 //   first_ms N  - from just before the program is started until the first read of its first
@@ -17,14 +17,15 @@
 // reports
 //   board_ms N  - from the Return that closes the last box until the game window shows the
 //                 finished board (the first moment from which its whole image no longer changes)
-//   click_ms N  - from the left-button press over the roll area until the die picture at
-//                 (423, 196) differs on the screen from what was there before
+//   click_ms N  - from the left-button press over the roll area until the human's die picture
+//                 differs on the screen from what was there before
 //   pid N, then "done"; it stays until the game has ended (the script ends it).
 // Both delays start right after XSync has returned for the input event, that is once the X
 // server has taken the event in; both end at the first XGetImage that shows the new pixels.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -39,12 +40,7 @@
 #include <string>
 #include <vector>
 
-// libXtst has no headers on this machine; these are its documented entry points.
-extern "C" {
-Bool XTestFakeKeyEvent(Display*, unsigned int keycode, Bool isPress, unsigned long delay);
-Bool XTestFakeButtonEvent(Display*, unsigned int button, Bool isPress, unsigned long delay);
-Bool XTestFakeMotionEvent(Display*, int screen, int x, int y, unsigned long delay);
-}
+#include "board/layout.h"
 
 namespace {
 
@@ -104,7 +100,7 @@ Window FindWindow(bool box) {
     for (Window w : ProgramWindows()) {
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(display, w, &attributes)) continue;
-        const bool game = attributes.width == 530 && attributes.height == 450;
+        const bool game = attributes.width == kBoardWidth && attributes.height == kBoardHeight;
         if (game != box) return w;
     }
     return 0;
@@ -327,7 +323,7 @@ int MeasureGame(const char* directory, char** command) {
     while (NowMs() - returnAt < 1500) {
         if (!game) game = FindWindow(false);
         if (game)
-            samples.push_back({NowMs() - returnAt, ImageHash(game, 0, 0, 530, 450)});
+            samples.push_back({NowMs() - returnAt, ImageHash(game, 0, 0, kBoardWidth, kBoardHeight)});
         else
             SleepMs(0.5);
     }
@@ -342,15 +338,15 @@ int MeasureGame(const char* directory, char** command) {
                 samples.size(), samples.front().ms);
 
     // Click: pointer into the roll area first, so the window has seen it; then the press.
-    PointAt(game, 50, 30);
+    PointAt(game, kRollKeyPoint.x, kRollKeyPoint.y);
     SleepMs(100);
-    const uint64_t before = ImageHash(game, 423, 196, 34, 34);
+    const uint64_t before = ImageHash(game, kHumanDiePlace.x, kHumanDiePlace.y, kDieSize, kDieSize);
     XTestFakeButtonEvent(display, 1, True, 0);
     XSync(display, False);
     const double pressedAt = NowMs();
     double shownAt = -1;
     while (NowMs() - pressedAt < 1000) {
-        if (ImageHash(game, 423, 196, 34, 34) != before) {
+        if (ImageHash(game, kHumanDiePlace.x, kHumanDiePlace.y, kDieSize, kDieSize) != before) {
             shownAt = NowMs();
             break;
         }

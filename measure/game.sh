@@ -4,9 +4,10 @@
 # processor use while the game waits for a click, the delay from the last introductory box to the
 # whole board on the screen, and from a click in the roll area to the new die on the screen.
 #
-# Usage: scripts/measure-game.sh [BUILD_DIRECTORY [RUNS]]   (defaults: build-game, 10)
+# Usage: measure/game.sh [BUILD_DIRECTORY [RUNS]]   (defaults: build-game, 10)
+# The build directory holds the game and the probe (cmake -DKRIBBELNEST_MEASURE=ON).
 # Exit status 1 when a goal is missed (each is named with "met" or "MISSED").
-# Needs Xvfb, dbus-daemon, xdotool, xwininfo, g++ and the X11 client library (libX11, libXtst);
+# Needs Xvfb, dbus-daemon, xdotool and xwininfo;
 # Tali (/usr/games/tali, or the program in COMPARE_WITH) for the comparison.
 #
 # Both programs run as on a desktop: on the bare server (no window manager) with a private
@@ -15,7 +16,7 @@
 # the file cache); then RUNS starts of each, taken in turn.
 #
 # How each figure is taken:
-#  - start to the first window on the screen: scripts/measure-game-probe.cpp starts the program
+#  - start to the first window on the screen: measure/game_probe.cpp starts the program
 #    and reads the server's copy of its top-level windows (found by _NET_WM_PID) with XGetImage
 #    every millisecond; the time runs from just before the program is started to the first read
 #    in which a mapped window of it is not of one colour (the root is black, and a window not yet
@@ -47,7 +48,9 @@ build=$(cd "${1:-$root/build-game}" && pwd)
 runs=${2:-10}
 game=$build/kribbelnest
 [[ -x $game ]] || { echo "measure-game: no game at $game; build it first" >&2; exit 1; }
-for tool in Xvfb dbus-daemon xdotool xwininfo g++; do
+probe=$build/measure/game_probe
+[[ -x $probe ]] || { echo "measure-game: no probe at $probe; build with -DKRIBBELNEST_MEASURE=ON (make measure does)" >&2; exit 1; }
+for tool in Xvfb dbus-daemon xdotool xwininfo; do
     command -v "$tool" >/dev/null || { echo "measure-game: $tool is missing" >&2; exit 1; }
 done
 compare=${COMPARE_WITH:-/usr/games/tali}
@@ -68,8 +71,6 @@ cleanup() {
     rm -rf "$scratch"
 }
 trap cleanup EXIT
-
-g++ -O2 -std=c++20 "$root/scripts/measure-game-probe.cpp" -o "$scratch/probe" -lX11 -l:libXtst.so.6
 
 # A wide screen with a black root: the game's window and boxes come up in its middle, Tali's
 # window at its left edge, so that neither covers the other.
@@ -162,7 +163,7 @@ median() { sort -n | awk '{v[NR]=$1} END {if (NR==0) {print 0; exit} print (NR%2
 compare_run() {
     local work=$scratch/$1
     mkdir "$work"
-    "$scratch/probe" window "$work" "$compare" >"$work/probe" 2>&1 || { echo "$1: probe failed"; cat "$work/probe"; }
+    "$probe" window "$work" "$compare" >"$work/probe" 2>&1 || { echo "$1: probe failed"; cat "$work/probe"; }
 }
 
 # One game: the probe starts it and measures it, then waits until it ends. Runs the given
@@ -171,7 +172,7 @@ game_run() {
     local work=$scratch/$1
     mkdir "$work"
     : >"$work/probe"
-    "$scratch/probe" game "$work" "$game" >"$work/probe" 2>&1 &
+    "$probe" game "$work" "$game" >"$work/probe" 2>&1 &
     probe_pid=$!
     while ! grep -q '^done' "$work/probe" && kill -0 "$probe_pid" 2>/dev/null; do sleep 0.05; done
     game_pid=$(awk '$1=="pid" {print $2}' "$work/probe")

@@ -4,7 +4,7 @@ sizes of the .exe, the zip file and the installer; time from start to the first 
 Wine's session already running and with a fresh one; and the game process's wake-ups a second
 while it waits on the board with the pointer outside its window.
 
-Usage: scripts/measure-windows.py BUILD SECONDS   (BUILD holds package/ of make package-windows)
+Usage: measure/windows.py BUILD SECONDS   (BUILD holds package/ of make package-windows)
 Needs WINEPREFIX (a prefix of its own) and the Wine settings of `make test-windows`."""
 
 import glob
@@ -13,8 +13,8 @@ import subprocess
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "window"))
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "windows"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "desktop"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "wine"))
 
 from harness import GAME_SIZE, XServer  # noqa: E402
 

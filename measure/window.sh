@@ -5,7 +5,7 @@
 # Xvfb, with a private D-Bus session bus for both (the accessibility bus starts on it). One start
 # of Tali comes first and is not measured (see below at "warm_up").
 #
-#   scripts/measure-window.sh [PROGRAM] [SECONDS] [window|full|wayland]
+#   measure/window.sh [PROGRAM] [SECONDS] [window|full|wayland]
 #
 # "window": the game on the bare X server (GDK_BACKEND=x11). "full": under openbox on a
 # 1920 x 1080 screen, switched to full screen with F11 (the board at twice its size) before the
@@ -23,7 +23,7 @@ seconds=${2:-10}
 mode=${3:-window}
 [ -x "$program" ] || { echo "measure-window: no program at $program (build it first)" >&2; exit 2; }
 program=$(cd "$(dirname "$program")" && pwd)/$(basename "$program")
-KRIBBELNEST_GAME=$program PYTHONPATH="$here/tests/window" exec python3 - "$program" "$seconds" "$mode" <<'PY'
+KRIBBELNEST_GAME=$program PYTHONPATH="$here/tests/desktop" exec python3 - "$program" "$seconds" "$mode" <<'PY'
 import contextlib, os, sys, time
 from harness import GAME_SIZE, SessionBus, Weston, XServer, process_status, wait_until
 
