@@ -71,7 +71,11 @@ files=$(dpkg -L kribbelnest)
 appstreamcli validate --no-net "/usr/share/metainfo/$id.metainfo.xml"
 desktop-file-validate "/usr/share/applications/$id.desktop"
 step "desktop entry valid"
-appstreamcli get "$id" | grep -q "^Identifier: $id" || fail "appstreamcli get $id finds no component"
+# The system's AppStream cache may not have caught up with the new metadata yet: a software centre
+# refreshes it, and so does this check before it gives up.
+finds_component() { appstreamcli get "$id" | grep -q "^Identifier: $id"; }
+finds_component || { appstreamcli refresh-cache --force >/dev/null && finds_component; } ||
+    fail "appstreamcli get $id finds no component"
 step "appstreamcli get $id finds the component"
 
 # Control-flow protection is left out: Debian 12's C start files (Scrt1.o, crti.o) carry no
