@@ -33,6 +33,8 @@ WEB_GTEST := $(CURDIR)/build-web-gtest
 # Debian's emscripten: its prebuilt system libraries, and Node's modules for the compiler.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_TESTS ?= OFF
+# Debian's Python, which has the Debian packages the tests use.
+WEB_PYTHON := /usr/bin/python3
 
 .PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format format-check clean
 
@@ -191,12 +193,12 @@ test-web:
 	@scripts/need-packages.sh $(WEB_TEST_PACKAGES)
 	$(MAKE) web WEB_TESTS=ON
 	cd $(WEB_BUILD) && ctest --output-on-failure -L web
-	python3 tests/web/test_page.py $(WEB_BUILD)/site $(WEB_HOST)
+	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site $(WEB_HOST)
 
 # Serves the page on this machine and prints its address.
 play-web: web
 	@echo "Kribbelnest: http://localhost:$(WEB_PORT)/  (Ctrl+C ends)"
-	cd $(WEB_BUILD)/site && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+	cd $(WEB_BUILD)/site && $(WEB_PYTHON) -m http.server --bind 127.0.0.1 $(WEB_PORT)
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -62,10 +62,19 @@
         if (settings) FS.writeFile(FOLDER + '/Kribbelnest.ini', settings);
     });
 
+    // What the game waits for ("input", "box", or nothing while it plays), on the page's body.
+    function waitingFor(what) {
+        if (what) document.body.dataset.waiting = what;
+        else delete document.body.dataset.waiting;
+    }
+
     function wakeGame() {
         var wake = page.wake;
         page.wake = null;
-        if (wake) wake();
+        if (wake) {
+            waitingFor('');
+            wake();
+        }
     }
 
     // ---- the board at a whole-number scale of device pixels ----
@@ -144,7 +153,7 @@
             event.preventDefault();
             event.stopPropagation();
             if (down && !event.repeat && (event.key === 'Enter' || event.key === ' ' || event.key === 'Escape'))
-                page.box.close();
+                page.closeBox();
             return;
         }
         if (down && !event.repeat && (event.key === 'F11' || (event.altKey && event.key === 'Enter'))) {
@@ -237,9 +246,11 @@
         var pixels = new Uint8ClampedArray(rgba.length);
         pixels.set(rgba);
         page.context.putImageData(new ImageData(pixels, width, count), 0, first);
+        page.lastDrawn = performance.now();
     };
 
     Module.kbWaitForInput = function () {
+        waitingFor('input');
         return new Promise(function (resolve) { page.wake = resolve; });
     };
 
@@ -268,24 +279,30 @@
             function onDown(event) { pressed = event.target === button; }
             function onClick(event) {
                 event.preventDefault();
-                if (pressed) dialog.close();
+                if (pressed) finish();
                 pressed = false;
             }
+            // The box closes only by OK, Enter, Space and Escape (a dialog's own close event would
+            // come late, when the next box may be open already).
             function onCancel(event) { event.preventDefault(); }
-            function onClose() {
+            function finish() {
+                if (page.box !== dialog) return;
                 dialog.removeEventListener('pointerdown', onDown);
                 button.removeEventListener('click', onClick);
                 dialog.removeEventListener('cancel', onCancel);
-                dialog.removeEventListener('close', onClose);
                 page.box = null;
+                page.closeBox = null;
+                if (dialog.open) dialog.close();
+                waitingFor('');
                 if (page.open) page.canvas.focus({ preventScroll: true });
                 resolve();
             }
             dialog.addEventListener('pointerdown', onDown);
             button.addEventListener('click', onClick);
             dialog.addEventListener('cancel', onCancel);
-            dialog.addEventListener('close', onClose);
             page.box = dialog;
+            page.closeBox = finish;
+            waitingFor('box');
             dialog.showModal();
             keepAwayFromPointer(dialog, button);
             button.focus();
@@ -321,6 +338,7 @@
     Module.kbEnded = function (status) {
         page.ended = true;
         page.wake = null;
+        waitingFor('');
         document.body.dataset.ended = status;
         var ended = element('ended');
         if (ended) {
@@ -329,6 +347,9 @@
             if (again) again.focus();
         }
     };
+
+    // When the page last drew rows, for the measuring script.
+    Module.kbLastDrawn = function () { return page.lastDrawn || 0; };
 
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', connect);
     else connect();
