@@ -76,13 +76,10 @@ class Browser:
         self.port = int(open(port_file).read().split("\n")[0])
 
     def page(self):
-        for _ in range(100):
-            targets = json.load(urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port))
-            pages = [t for t in targets if t.get("type") == "page"]
-            if pages:
-                return Page(pages[0]["webSocketDebuggerUrl"])
-            time.sleep(0.05)
-        raise RuntimeError("Chromium shows no page")
+        """A new tab of its own."""
+        request = urllib.request.Request("http://127.0.0.1:%d/json/new?about:blank" % self.port, method="PUT")
+        target = json.load(urllib.request.urlopen(request))
+        return Page(target["webSocketDebuggerUrl"])
 
     def close(self):
         self.process.terminate()
@@ -140,7 +137,10 @@ class Page:
         """Waits until the expression is true (a condition, never a measure of speed)."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except RuntimeError:
+                value = None  # a page that is being loaded
             if value:
                 return value
             time.sleep(0.02)

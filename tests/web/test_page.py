@@ -70,17 +70,6 @@ class Play:
         description = self.page.evaluate(DESCRIPTION)
         return description.split("Ihr Würfel: ")[1].split(".")[0]
 
-    def rolls(self):
-        """How many times the human has rolled in this turn, as the board's title line says."""
-        return self.page.evaluate(DESCRIPTION)
-
-
-def roll_count_after(play, action):
-    before = play.page.evaluate(NEWS)
-    action()
-    assert play.waiting() == "input"
-    return before, play.page.evaluate(NEWS)
-
 
 # ---- the cases ----
 
@@ -148,17 +137,18 @@ def test_bank_shows_its_box_and_the_closing_key_stays_there(site, browser):
             if play.waiting() == "input" and "Runde" in play.page.evaluate(NEWS):
                 break
         play.page.click(*play.board_point(*BANK))
-        # The computer's turn follows the bank; every box it brings is closed by the key.
         text = play.close_box(key)
-        assert text, key
+        assert text.startswith("Sie haben in dieser Runde ") and text.endswith(" Punkte erspielt!"), (key, text)
+        # The computer's turn follows; every box it brings is closed by the key as well.
         for _ in range(20):
             if play.waiting() != "box":
                 break
             play.close_box(key)
         assert play.waiting() == "input", key
-        assert "Sie sind am Zug" in play.page.evaluate(DESCRIPTION), key
-        # The key that closed the box did not roll nor end the game.
-        assert play.human_die() == "noch keiner", key
+        # The key that closed the last box neither rolled nor ended the game.
+        description = play.page.evaluate(DESCRIPTION)
+        assert description.startswith("Sie sind am Zug.") and "Punkte in dieser Runde: 0." in description, key
+        assert play.page.evaluate(NEWS).startswith("Sie sind dran."), key
         assert play.page.evaluate("document.body.dataset.ended") is None, key
 
 
@@ -240,13 +230,15 @@ def test_scales_sharp_on_whole_device_pixels(site, browser):
                     wrong += 1
         assert wrong == 0, "ratio %s: %d device pixels are not the board's" % (ratio, wrong)
         # Around the board only the page's black: no blended edge.
-        edges = [shot[y0 - 1][x0 + x] for x in range(BOARD_WIDTH * scale) if y0 > 0]
-        edges += [shot[y0 + BOARD_HEIGHT * scale][x0 + x] for x in range(BOARD_WIDTH * scale)
-                  if y0 + BOARD_HEIGHT * scale < shot_height]
-        edges += [shot[y0 + y][x0 - 1] for y in range(BOARD_HEIGHT * scale) if x0 > 0]
-        edges += [shot[y0 + y][x0 + BOARD_WIDTH * scale] for y in range(BOARD_HEIGHT * scale)
-                  if x0 + BOARD_WIDTH * scale < shot_width]
-        assert set(edges) <= {(0, 0, 0)}, (ratio, set(edges) - {(0, 0, 0)})
+        right, bottom = x0 + BOARD_WIDTH * scale, y0 + BOARD_HEIGHT * scale
+        edges = {
+            "top": [shot[y0 - 1][x] for x in range(x0, right)] if y0 > 0 else [],
+            "bottom": [shot[bottom][x] for x in range(x0, right)] if bottom < shot_height else [],
+            "left": [shot[y][x0 - 1] for y in range(y0, bottom)] if x0 > 0 else [],
+            "right": [shot[y][right] for y in range(y0, bottom)] if right < shot_width else [],
+        }
+        blended = [side for side, pixels in edges.items() if set(pixels) - {(0, 0, 0)}]
+        assert not blended, (ratio, width, height, left, top, w, h, blended)
 
 
 def test_phone(site, browser):

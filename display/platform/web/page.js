@@ -79,6 +79,15 @@
 
     // ---- the board at a whole-number scale of device pixels ----
 
+    // The device pixels of the fewest whole CSS pixels that are whole device pixels too.
+    function wholeStep(ratio) {
+        for (var css = 1; css <= 8; ++css) {
+            var device = css * ratio;
+            if (Math.abs(device - Math.round(device)) < 1e-6) return Math.round(device);
+        }
+        return 1;
+    }
+
     function fit() {
         if (!page.open) return;
         var stage = element('stage');
@@ -87,13 +96,18 @@
         var roomHeight = Math.floor(stage.clientHeight * ratio);
         var scale = Module._KbFitBoard(roomWidth, roomHeight, page.width, page.height);
         page.scale = scale;
-        var left = Module._KbBoardOffset(roomWidth, page.width, scale);
-        var top = Module._KbBoardOffset(roomHeight, page.height, scale);
+        var step = wholeStep(ratio);
+        var left = Module._KbBoardOffset(roomWidth, page.width, scale, step);
+        var top = Module._KbBoardOffset(roomHeight, page.height, scale, step);
         var style = page.canvas.style;
         style.left = left / ratio + 'px';
         style.top = top / ratio + 'px';
-        style.width = page.width * scale / ratio + 'px';
-        style.height = page.height * scale / ratio + 'px';
+        // The size in whole CSS pixels, brought to device pixels by a transform: a width of
+        // 1060 / 1.5 CSS pixels would be rounded in layout and blend the last column.
+        style.width = page.width * scale + 'px';
+        style.height = page.height * scale + 'px';
+        style.transformOrigin = '0 0';
+        style.transform = ratio === 1 ? '' : 'scale(' + 1 / ratio + ')';
         document.body.dataset.scale = scale;
     }
 

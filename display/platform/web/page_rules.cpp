@@ -9,9 +9,11 @@ int32_t PageBoardScale(int32_t boardWidth, int32_t boardHeight, int32_t roomWidt
     return std::max(scale, 1);
 }
 
-int32_t PageBoardOffset(int32_t room, int32_t size, int32_t scale) {
+int32_t PageBoardOffset(int32_t room, int32_t size, int32_t scale, int32_t step) {
     int64_t spare = int64_t{room} - int64_t{size} * scale;
-    return spare > 0 ? static_cast<int32_t>(spare / 2) : 0;
+    if (spare <= 0) return 0;
+    step = std::max(step, 1);
+    return static_cast<int32_t>(spare / 2 / step * step);
 }
 
 int32_t PageBoardPixel(double devicePixels, int32_t scale, int32_t size) {

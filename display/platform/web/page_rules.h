@@ -12,9 +12,11 @@
 // boardHeight fits a room of roomWidth x roomHeight device pixels; 1 when not even that fits.
 int32_t PageBoardScale(int32_t boardWidth, int32_t boardHeight, int32_t roomWidth, int32_t roomHeight);
 
-// Where the board of size at scale starts in a room of that many device pixels: centred, on a
-// whole device pixel, never before the room's start.
-int32_t PageBoardOffset(int32_t room, int32_t size, int32_t scale);
+// Where the board of size at scale starts in a room of that many device pixels: centred, never
+// before the room's start, on a multiple of step, the device pixels of the fewest whole CSS pixels
+// that are whole device pixels as well (3 at ratio 1.5: 2 CSS pixels): a browser places an element
+// exactly only there.
+int32_t PageBoardOffset(int32_t room, int32_t size, int32_t scale, int32_t step);
 
 // The board pixel (0 .. size - 1) under a point devicePixels from the board's start at the scale;
 // -1 outside the board.

@@ -174,8 +174,8 @@ EMSCRIPTEN_KEEPALIVE int32_t KbFitBoard(int32_t roomWidth, int32_t roomHeight, i
     return boardScale;
 }
 
-EMSCRIPTEN_KEEPALIVE int32_t KbBoardOffset(int32_t room, int32_t size, int32_t scale) {
-    return PageBoardOffset(room, size, scale);
+EMSCRIPTEN_KEEPALIVE int32_t KbBoardOffset(int32_t room, int32_t size, int32_t scale, int32_t step) {
+    return PageBoardOffset(room, size, scale, step);
 }
 
 // The pointer at (x, y) device pixels from the board's top left corner; down: 1 pressed, -1
