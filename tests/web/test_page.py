@@ -169,7 +169,7 @@ def test_whole_game_to_its_end(site, browser):
         turn_sum = int(description.split("Punkte in dieser Runde: ")[1].split(".")[0])
         play.page.key("s" if turn_sum >= 8 else "w")
     assert play.page.evaluate("document.body.dataset.ended") == "0"
-    assert "gewonnen" in last_box or "verloren" in last_box or last_box, last_box
+    assert last_box in ("Herzlichen Glückwunsch sie haben gewonnen!", "Computer hat leider gewonnen!"), last_box
     assert not play.page.evaluate("document.getElementById('ended').hidden")
     assert play.page.evaluate("document.activeElement.id") == "again"
     assert play.page.errors() == [], play.page.errors()
