@@ -260,7 +260,6 @@
         var pixels = new Uint8ClampedArray(rgba.length);
         pixels.set(rgba);
         page.context.putImageData(new ImageData(pixels, width, count), 0, first);
-        page.lastDrawn = performance.now();
     };
 
     Module.kbWaitForInput = function () {
@@ -318,6 +317,7 @@
             page.closeBox = finish;
             waitingFor('box');
             dialog.showModal();
+            performance.mark('kribbelnest-box');
             keepAwayFromPointer(dialog, button);
             button.focus();
         });
@@ -361,9 +361,6 @@
             if (again) again.focus();
         }
     };
-
-    // When the page last drew rows, for the measuring script.
-    Module.kbLastDrawn = function () { return page.lastDrawn || 0; };
 
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', connect);
     else connect();
