@@ -181,7 +181,7 @@ web:
 	    $(WEB_ENV) emcmake cmake -S /usr/src/googletest -B $(WEB_GTEST)/build -DCMAKE_BUILD_TYPE=Release \
 	        -DCMAKE_INSTALL_PREFIX=$(WEB_GTEST)/prefix -Dgtest_disable_pthreads=ON >/dev/null && \
 	    $(WEB_ENV) cmake --build $(WEB_GTEST)/build -j $(JOBS) && cmake --install $(WEB_GTEST)/build >/dev/null; })
-	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DKRIBBELNEST_TESTS=$(WEB_TESTS) \
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DKRIBBELNEST_TESTS=$(WEB_TESTS) \
 	    -DKRIBBELNEST_HOST_BUILD=$(CURDIR)/$(WEB_HOST) -DGTest_DIR=$(WEB_GTEST)/prefix/lib/cmake/GTest >/dev/null
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	scripts/web-site.sh $(WEB_BUILD) $(WEB_HOST)

@@ -14,7 +14,10 @@ mkdir -p "$site"
 cp "$source/index.html" "$source/manifest.webmanifest" "$site/"
 cp "$web/display/platform/web/kribbelnest.js" "$web/display/platform/web/kribbelnest.wasm" "$site/"
 for picture in "$host"/*.wurfl; do cp "$picture" "$site/"; done
-for size in 192 512; do "$host/tools/draw_pictures" --icon-png-any "$size" "$site/icon-$size.png"; done
+for size in 192 512; do
+    "$host/tools/draw_pictures" --icon-png-any "$size" "$site/icon-$size.png"
+    /usr/bin/python3 "$here/scripts/web-png.py" "$site/icon-$size.png"
+done
 files=$(cd "$site" && ls | LC_ALL=C sort)
 version=$(cd "$site" && cat $files | sha256sum | cut -c1-16)
 list="'./'"
