@@ -170,7 +170,7 @@ package-windows: cross-windows
 	$(WINDOWS_WINE) cmake --build $(WINDOWS_BUILD) --target windows_package
 	@ls -l $(WINDOWS_BUILD)/package/*.zip $(WINDOWS_BUILD)/package/*.exe
 
-.PHONY: web test-web play-web
+.PHONY: web test-web play-web measure-web
 
 # build-web/site: a folder that any static web server serves as it is.
 web:
@@ -194,6 +194,13 @@ test-web:
 	$(MAKE) web WEB_TESTS=ON
 	cd $(WEB_BUILD) && ctest --output-on-failure -L web
 	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site $(WEB_HOST)
+
+# The page's figures of the README beside the native game (scripts/measure-web.py says how).
+measure-web: web
+	@scripts/need-packages.sh $(WEB_TEST_PACKAGES) $(MEASURE_PACKAGES)
+	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF
+	cmake --build build-game -j $(JOBS) --target kribbelnest
+	$(WEB_PYTHON) scripts/measure-web.py $(WEB_BUILD)/site build-game/kribbelnest 10
 
 # Serves the page on this machine and prints its address.
 play-web: web
