@@ -20,48 +20,48 @@ ResultCode ReadMouse(int32_t* x, int32_t* y, int32_t* wheel, int32_t* buttons, i
     {
         SurfaceGuard hold(surfaceLock);
         DisplaySurface* surface = ActiveSurface();
-        if (surface && surface->windowActive && surface->releaseOwed) {
+        if (surface && surface->input.windowActive && surface->input.releaseOwed) {
             // The game saw these buttons held; they were let go and pressed again since. It
             // sees them released now, so that the new press counts as one at its next look.
-            state = {surface->pressX, surface->pressY, surface->wheelCount,
-                     (surface->buttonMask | surface->unseenButtons) & ~surface->releaseOwed,
-                     surface->pointerClipped};
-            surface->releaseOwed = 0;
-            surface->keyReleaseOwed = 0;  // the same release
-            surface->pressReported = 1;
+            state = {surface->input.pressX, surface->input.pressY, surface->input.wheelCount,
+                     (surface->input.buttonMask | surface->input.unseenButtons) & ~surface->input.releaseOwed,
+                     surface->input.pointerClipped};
+            surface->input.releaseOwed = 0;
+            surface->input.keyReleaseOwed = 0;  // the same release
+            surface->input.pressReported = 1;
             TakeWaitingPress(*surface);
             result = Ok;
-        } else if (surface && surface->windowActive && surface->keyReleaseOwed) {
+        } else if (surface && surface->input.windowActive && surface->input.keyReleaseOwed) {
             // A key's click is over: released where it was pressed, before any later press.
-            state = {surface->pressX, surface->pressY, surface->wheelCount, surface->buttonMask,
-                     surface->pointerClipped};
-            surface->keyReleaseOwed = 0;
-            surface->releaseOwed = 0;  // the same release
-            surface->pressReported = 1;
+            state = {surface->input.pressX, surface->input.pressY, surface->input.wheelCount,
+                     surface->input.buttonMask, surface->input.pointerClipped};
+            surface->input.keyReleaseOwed = 0;
+            surface->input.releaseOwed = 0;  // the same release
+            surface->input.pressReported = 1;
             TakeWaitingPress(*surface);
             result = Ok;
-        } else if (surface && surface->windowActive && surface->unseenButtons) {
+        } else if (surface && surface->input.windowActive && surface->input.unseenButtons) {
             // A press the game has not seen yet, where it happened, even if already released.
-            state = {surface->pressX, surface->pressY, surface->wheelCount,
-                     surface->buttonMask | surface->unseenButtons, surface->pointerClipped};
-            surface->pressReported = (surface->unseenButtons & ~surface->buttonMask) != 0;
-            if (surface->keyClicked) surface->keyReleaseOwed = surface->pressReported = 1;
-            surface->unseenButtons = 0;
-            surface->keyClicked = 0;
+            state = {surface->input.pressX, surface->input.pressY, surface->input.wheelCount,
+                     surface->input.buttonMask | surface->input.unseenButtons, surface->input.pointerClipped};
+            surface->input.pressReported = (surface->input.unseenButtons & ~surface->input.buttonMask) != 0;
+            if (surface->input.keyClicked) surface->input.keyReleaseOwed = surface->input.pressReported = 1;
+            surface->input.unseenButtons = 0;
+            surface->input.keyClicked = 0;
             // A press waits behind this one: the game sees its buttons released first.
-            if (surface->queuedPressCount) {
-                surface->releaseOwed |= surface->queuedPresses[0].buttons;
-                surface->pressReported = 1;
+            if (surface->input.queuedPressCount) {
+                surface->input.releaseOwed |= surface->input.queuedPresses[0].buttons;
+                surface->input.pressReported = 1;
             }
             result = Ok;
-        } else if (surface && surface->windowActive && surface->pointerInside) {
-            state = {surface->pointerX, surface->pointerY, surface->wheelCount, surface->buttonMask,
-                     surface->pointerClipped};
+        } else if (surface && surface->input.windowActive && surface->input.pointerInside) {
+            state = {surface->input.pointerX, surface->input.pointerY, surface->input.wheelCount,
+                     surface->input.buttonMask, surface->input.pointerClipped};
             result = Ok;
         }
         // The buttons of the last report with a position: reads without one (the pointer
         // away) leave the game believing them held.
-        if (surface && result == Ok) surface->reportedButtons = state.buttons > 0 ? state.buttons : 0;
+        if (surface && result == Ok) surface->input.reportedButtons = state.buttons > 0 ? state.buttons : 0;
     }
     if (x) *x = state.x;
     if (y) *y = state.y;
@@ -82,9 +82,10 @@ int32_t IsKeyDown(int32_t scancode) {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return 0;
-    bool down = surface->keyStates[scancode] || surface->unseenKeys[scancode];
-    if (surface->unseenKeys[scancode] && !surface->keyStates[scancode]) surface->pressReported = 1;
-    surface->unseenKeys[scancode] = 0;
+    bool down = surface->input.keyStates[scancode] || surface->input.unseenKeys[scancode];
+    if (surface->input.unseenKeys[scancode] && !surface->input.keyStates[scancode])
+        surface->input.pressReported = 1;
+    surface->input.unseenKeys[scancode] = 0;
     return down ? -1 : 0;
 }
 
@@ -94,8 +95,8 @@ void WaitForWindowPass() {
         // which no pass of the window thread will announce.
         SurfaceGuard hold(surfaceLock);
         DisplaySurface* surface = ActiveSurface();
-        if (surface && surface->pressReported) {
-            surface->pressReported = 0;
+        if (surface && surface->input.pressReported) {
+            surface->input.pressReported = 0;
             return;
         }
     }
@@ -103,19 +104,20 @@ void WaitForWindowPass() {
 }
 
 void RecordButtonPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y) {
-    const bool releaseUnseen = (surface.reportedButtons & button) && !(surface.buttonMask & button);
-    surface.buttonMask |= button;
+    const bool releaseUnseen =
+        (surface.input.reportedButtons & button) && !(surface.input.buttonMask & button);
+    surface.input.buttonMask |= button;
     if (x < 0 || y < 0 || x >= surface.width || y >= surface.height) return;
     if (WaitBehindUnseenPress(surface, button, x, y, false)) return;
-    if (releaseUnseen) surface.releaseOwed |= button;
-    if (!surface.unseenButtons) {
-        surface.pressX = x;
-        surface.pressY = y;
+    if (releaseUnseen) surface.input.releaseOwed |= button;
+    if (!surface.input.unseenButtons) {
+        surface.input.pressX = x;
+        surface.input.pressY = y;
     }
-    surface.unseenButtons |= button;
+    surface.input.unseenButtons |= button;
 }
 
-void RecordButtonRelease(DisplaySurface& surface, int32_t button) { surface.buttonMask &= ~button; }
+void RecordButtonRelease(DisplaySurface& surface, int32_t button) { surface.input.buttonMask &= ~button; }
 
 void RecordBoardKey(DisplaySurface& surface, BoardKey key) {
     // Points inside the board's "Wuerfeln" and "Sichern" buttons.
@@ -127,34 +129,35 @@ void RecordBoardKey(DisplaySurface& surface, BoardKey key) {
     if (WaitBehindUnseenPress(surface, 1, x, y, true)) return;
     // The game last saw the left button held and has not seen it let go (the pointer left the
     // window first): it sees the release before the key's press, as for a mouse click.
-    if ((surface.reportedButtons & 1) && !(surface.buttonMask & 1)) surface.releaseOwed |= 1;
-    if (!surface.unseenButtons) {
-        surface.pressX = x;
-        surface.pressY = y;
+    if ((surface.input.reportedButtons & 1) && !(surface.input.buttonMask & 1))
+        surface.input.releaseOwed |= 1;
+    if (!surface.input.unseenButtons) {
+        surface.input.pressX = x;
+        surface.input.pressY = y;
     }
-    surface.unseenButtons |= 1;
-    surface.keyClicked = 1;
+    surface.input.unseenButtons |= 1;
+    surface.input.keyClicked = 1;
 }
 
 void RecordKeyPress(DisplaySurface& surface, int32_t scancode) {
-    if (scancode > 0 && scancode < 128) surface.unseenKeys[scancode] = 1;
+    if (scancode > 0 && scancode < 128) surface.input.unseenKeys[scancode] = 1;
 }
 
 void ForgetInput(DisplaySurface& surface) {
-    std::memset(surface.keyStates, 0, sizeof surface.keyStates);
-    surface.buttonMask = 0;
+    std::memset(surface.input.keyStates, 0, sizeof surface.input.keyStates);
+    surface.input.buttonMask = 0;
     ForgetPresses(surface);
 }
 
 // An owed key release stays: reporting a release is always safe, and without it the roll
 // would not be armed again for a player who never touches the pointer.
 void ForgetPresses(DisplaySurface& surface) {
-    surface.unseenButtons = 0;
-    surface.keyClicked = 0;
-    surface.pressReported = 0;
-    surface.releaseOwed = 0;
-    surface.queuedPressCount = 0;
-    std::memset(surface.unseenKeys, 0, sizeof surface.unseenKeys);
+    surface.input.unseenButtons = 0;
+    surface.input.keyClicked = 0;
+    surface.input.pressReported = 0;
+    surface.input.releaseOwed = 0;
+    surface.input.queuedPressCount = 0;
+    std::memset(surface.input.unseenKeys, 0, sizeof surface.input.unseenKeys);
 }
 
 namespace {
@@ -163,10 +166,10 @@ namespace {
 // waits behind it; a button pressed together with the last waiting press joins that one.
 // False when nothing waits and the press can be the unseen press itself.
 bool WaitBehindUnseenPress(DisplaySurface& surface, int32_t button, int32_t x, int32_t y, bool key) {
-    int32_t& count = surface.queuedPressCount;
-    if (count == 0 && !(surface.unseenButtons & button)) return false;
+    int32_t& count = surface.input.queuedPressCount;
+    if (count == 0 && !(surface.input.unseenButtons & button)) return false;
     if (count > 0) {
-        DisplaySurface::QueuedPress& last = surface.queuedPresses[count - 1];
+        InputState::QueuedPress& last = surface.input.queuedPresses[count - 1];
         if (!(last.buttons & button)) {
             last.buttons |= button;
             last.key |= key ? 1 : 0;
@@ -174,21 +177,22 @@ bool WaitBehindUnseenPress(DisplaySurface& surface, int32_t button, int32_t x, i
         }
     }
     // Beyond the limit a press is one of a burst no player makes on purpose: it is dropped.
-    if (count < DisplaySurface::kQueuedPressLimit)
-        surface.queuedPresses[count++] = {button, x, y, key ? 1 : 0};
+    if (count < InputState::kQueuedPressLimit)
+        surface.input.queuedPresses[count++] = {button, x, y, key ? 1 : 0};
     return true;
 }
 
 // Once the release before it has been reported, the first waiting press becomes the unseen one.
 void TakeWaitingPress(DisplaySurface& surface) {
-    if (surface.unseenButtons || surface.queuedPressCount == 0) return;
-    const DisplaySurface::QueuedPress next = surface.queuedPresses[0];
-    std::memmove(surface.queuedPresses, surface.queuedPresses + 1,
-                 sizeof surface.queuedPresses[0] * static_cast<size_t>(--surface.queuedPressCount));
-    surface.unseenButtons = next.buttons;
-    surface.pressX = next.x;
-    surface.pressY = next.y;
-    surface.keyClicked = next.key;
+    if (surface.input.unseenButtons || surface.input.queuedPressCount == 0) return;
+    const InputState::QueuedPress next = surface.input.queuedPresses[0];
+    std::memmove(
+        surface.input.queuedPresses, surface.input.queuedPresses + 1,
+        sizeof surface.input.queuedPresses[0] * static_cast<size_t>(--surface.input.queuedPressCount));
+    surface.input.unseenButtons = next.buttons;
+    surface.input.pressX = next.x;
+    surface.input.pressY = next.y;
+    surface.input.keyClicked = next.key;
 }
 
 }  // namespace

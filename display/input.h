@@ -42,7 +42,7 @@ enum class BoardKey { Roll, Bank };
 // A key for one of the board's buttons was pressed (not a repeat of a held key): one left
 // click on that button, pressed and released, whatever the pointer does.
 void RecordBoardKey(DisplaySurface& surface, BoardKey key);
-// Focus gained or lost, minimised or restored: no key or button is held or pending.
+// No key or button is held or pending any more (a change of focus: SetWindowActive, frontend.h).
 void ForgetInput(DisplaySurface& surface);
 // Presses not yet seen are dropped: they were made while the game was not looking (a box).
 void ForgetPresses(DisplaySurface& surface);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "display/input_state.h"
 #include "display/result.h"
 
 // Native handle of the game window; 0 when no window is open.
@@ -40,42 +41,7 @@ struct DisplaySurface {
 
     char title[128] = {};
 
-    // Input state, written by the window thread and read by the game thread.
-    int32_t windowActive = 0;
-    int32_t pointerInside = 0;
-    int32_t pointerX = 0;
-    int32_t pointerY = 0;
-    int32_t buttonMask = 0;
-    int32_t wheelCount = 0;
-    int32_t pointerClipped = 0;
-    uint8_t keyStates[128] = {};
-    // Presses that no query has seen yet: a press is reported once even when its release
-    // came before the game looked (pressX, pressY: where the first of them happened).
-    int32_t unseenButtons = 0;
-    int32_t pressX = 0;
-    int32_t pressY = 0;
-    uint8_t unseenKeys[128] = {};
-    // A query has just reported a press that is over: the next read differs already.
-    int32_t pressReported = 0;
-    // The buttons the last query reported held, and those of them that were released and
-    // pressed again since: the next query shows these released, the one after the new press.
-    int32_t reportedButtons = 0;
-    int32_t releaseOwed = 0;
-    // A key stood in for a click: once its press has been reported, the next query reports
-    // the button released at the same place, wherever the pointer is.
-    int32_t keyReleaseOwed = 0;
-    int32_t keyClicked = 0;  // the unseen press came from a key
-    // Presses that came after the unseen one, before the game had looked at it: each is
-    // reported in turn, released first, so that quick clicks all count and keep their order.
-    struct QueuedPress {
-        int32_t buttons = 0;
-        int32_t x = 0;
-        int32_t y = 0;
-        int32_t key = 0;  // the press stood in for a key
-    };
-    static constexpr int32_t kQueuedPressLimit = 16;
-    QueuedPress queuedPresses[kQueuedPressLimit] = {};
-    int32_t queuedPressCount = 0;
+    InputState input;  // pointer, buttons, wheel, keys and focus (input_state.h)
 };
 
 // A recursive lock that knows how deep the calling thread holds it.

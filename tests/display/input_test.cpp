@@ -21,9 +21,9 @@ protected:
 
     static void MovePointer(int32_t x, int32_t y, bool inside = true) {
         SurfaceGuard hold(surfaceLock);
-        ActiveSurface()->pointerX = x;
-        ActiveSurface()->pointerY = y;
-        ActiveSurface()->pointerInside = inside ? 1 : 0;
+        ActiveSurface()->input.pointerX = x;
+        ActiveSurface()->input.pointerY = y;
+        ActiveSurface()->input.pointerInside = inside ? 1 : 0;
     }
     static void ExpectMouse(int32_t x, int32_t y, int32_t buttons) {
         MouseState mouse = ReadMouse();

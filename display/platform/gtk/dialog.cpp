@@ -46,26 +46,12 @@ void Close(Box* box) {
 
 void OnResponse(GtkDialog*, gint, gpointer data) { Close(static_cast<Box*>(data)); }
 
-bool ClosingKey(guint keyval) {
-    switch (keyval) {
-        case GDK_KEY_Return:
-        case GDK_KEY_KP_Enter:
-        case GDK_KEY_ISO_Enter:
-        case GDK_KEY_space:
-        case GDK_KEY_KP_Space:
-        case GDK_KEY_Escape:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // A closing key closes the box when it is let go, if the box saw it pressed: neither the
 // repeats of a key held since before the box came nor the release of a key pressed elsewhere
 // close it unread, and no part of the key that closed it reaches the board.
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     Box* box = static_cast<Box*>(data);
-    if (!ClosingKey(event->keyval)) return FALSE;
+    if (!ClosesBox(DescribeKey(event))) return FALSE;
     if (event->type == GDK_KEY_PRESS) {
         if (FirstPress(event)) box->armedKey = event->hardware_keycode;
     } else if (box->armedKey == event->hardware_keycode) {
@@ -92,8 +78,9 @@ void Place(Box& box) {
 
     int width = gtk_widget_get_allocated_width(dialog);
     int height = gtk_widget_get_allocated_height(dialog);
-    int x = over.x + (over.width - width) / 2;
-    int y = over.y + (over.height - height) / 2;
+    ScreenPoint corner = CentredIn({over.x, over.y, over.width, over.height}, width, height);
+    int x = corner.x;
+    int y = corner.y;
 
     int okX = 0;
     int okY = 0;

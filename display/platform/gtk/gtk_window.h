@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/frontend.h"
 #include "display/surface.h"
 
 namespace gtk_window {
@@ -25,13 +26,10 @@ struct GameWindow {
     bool hasFocus = false;
     bool minimised = false;
     bool placed = false;  // the frame has been centred on the monitor once (X11)
-    // How the picture is shown: each surface pixel as scale x scale device pixels, its top-left
-    // corner at (offsetX, offsetY) device pixels of the board; deviceScale is the window's
-    // scale factor (device pixels per logical pixel).
+    // How the picture lies in the board's device pixels (frontend.h); deviceScale is the
+    // window's scale factor (device pixels per logical pixel).
     int deviceScale = 1;
-    int scale = 1;
-    int offsetX = 0;
-    int offsetY = 0;
+    BoardView view;
     // The framed window's place, taken again when full screen ends.
     int windowedX = 0;
     int windowedY = 0;
@@ -76,6 +74,8 @@ void WatchKeyEvent(const GdkEvent* event);
 bool FirstPress(const GdkEventKey* event);
 // The PC set-1 scancode (1..127) of a hardware key code (evdev + 8), 0 for other keys.
 uint8_t SetOneScancode(int hardwareKeycode);
+// The key event as the front-end core's rules see it (keys.cpp).
+KeyDescription DescribeKey(const GdkEventKey* event);
 
 // ---- screensaver.cpp: the screen saver rests while the window is open ----
 

@@ -30,14 +30,9 @@ struct HeldKey {
 std::array<HeldKey, 256> heldKeys;
 std::array<bool, 256> firstPress;
 
-// Surface pixel under a point of the board (logical pixels); false outside the picture.
-bool SurfacePoint(const GameWindow& game, double x, double y, int32_t& sx, int32_t& sy) {
-    double dx = x * game.deviceScale - game.offsetX;
-    double dy = y * game.deviceScale - game.offsetY;
-    if (dx < 0 || dy < 0) return false;
-    sx = static_cast<int32_t>(dx) / game.scale;
-    sy = static_cast<int32_t>(dy) / game.scale;
-    return sx < game.width && sy < game.height;
+// The board pixel under a point of the board widget (logical pixels).
+BoardPixel PixelAt(const GameWindow& game, double x, double y) {
+    return BoardPixelAt(game.view, x * game.deviceScale, y * game.deviceScale);
 }
 
 int32_t ButtonBit(guint button) {
@@ -69,26 +64,8 @@ void ChangeInput(Change change) {
     InputChanged();
 }
 
-// A change of focus forgets every key and button, but for the click that brings the window to
-// the front: a compositor may hand over the focus only after that press, or after the whole
-// click, which still counts once.
 void UpdateActive(GameWindow& game) {
-    ChangeInput([&](DisplaySurface& surface) {
-        int32_t active = game.hasFocus && !game.minimised ? 1 : 0;
-        bool gained = active && !surface.windowActive;
-        int32_t focusClick = gained ? surface.unseenButtons : 0;
-        int32_t held = surface.buttonMask & focusClick;
-        int32_t x = surface.pressX;
-        int32_t y = surface.pressY;
-        surface.windowActive = active;
-        ForgetInput(surface);
-        if (focusClick) {
-            surface.buttonMask = held;
-            surface.unseenButtons = focusClick;
-            surface.pressX = x;
-            surface.pressY = y;
-        }
-    });
+    ChangeInput([&](DisplaySurface& surface) { SetWindowActive(surface, game.hasFocus && !game.minimised); });
 }
 
 // The time to hand the focus on with, now that the game window has it: a focus change carries
@@ -104,21 +81,9 @@ guint32 FocusTime(const GameWindow& game) {
     return gtk_get_current_event_time();
 }
 
-// The pointer is over the board at surface pixel (sx, sy), or outside the picture; called
-// under surfaceLock. Outside, the last position on the board stays.
-void PlacePointer(DisplaySurface& surface, bool inside, int32_t sx, int32_t sy) {
-    surface.pointerInside = inside ? 1 : 0;
-    if (inside) {
-        surface.pointerX = sx;
-        surface.pointerY = sy;
-    }
-}
-
 void NotePointer(GameWindow& game, double x, double y) {
-    int32_t sx = 0;
-    int32_t sy = 0;
-    bool inside = SurfacePoint(game, x, y, sx, sy);
-    ChangeInput([&](DisplaySurface& surface) { PlacePointer(surface, inside, sx, sy); });
+    BoardPixel pixel = PixelAt(game, x, y);
+    ChangeInput([&](DisplaySurface& surface) { PlacePointer(surface, pixel); });
 }
 
 gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
@@ -129,7 +94,7 @@ gboolean OnMotion(GtkWidget*, GdkEventMotion* event, gpointer data) {
 gboolean OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer data) {
     GameWindow& game = *static_cast<GameWindow*>(data);
     if (event->type == GDK_LEAVE_NOTIFY && event->mode == GDK_CROSSING_NORMAL) {
-        ChangeInput([](DisplaySurface& surface) { surface.pointerInside = 0; });
+        ChangeInput([](DisplaySurface& surface) { PointerLeftBoard(surface); });
     } else {
         NotePointer(game, event->x, event->y);
     }
@@ -144,17 +109,10 @@ gboolean OnButton(GtkWidget* widget, GdkEventButton* event, gpointer data) {
     game.lastInputTime = event->time;
     int32_t bit = ButtonBit(event->button);
     if (!bit) return FALSE;
-    int32_t sx = -1;
-    int32_t sy = -1;
-    bool inside = SurfacePoint(game, event->x, event->y, sx, sy);
-    if (event->type == GDK_BUTTON_PRESS && !gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
-    ChangeInput([&](DisplaySurface& surface) {
-        PlacePointer(surface, inside, sx, sy);
-        if (event->type == GDK_BUTTON_PRESS)
-            RecordButtonPress(surface, bit, inside ? sx : -1, inside ? sy : -1);
-        else
-            RecordButtonRelease(surface, bit);
-    });
+    BoardPixel pixel = PixelAt(game, event->x, event->y);
+    bool pressed = event->type == GDK_BUTTON_PRESS;
+    if (pressed && !gtk_widget_has_focus(widget)) gtk_widget_grab_focus(widget);
+    ChangeInput([&](DisplaySurface& surface) { PointerButton(surface, bit, pressed, pixel); });
     return TRUE;
 }
 
@@ -163,14 +121,8 @@ gboolean OnScroll(GtkWidget*, GdkEventScroll* event, gpointer) {
     if (event->direction == GDK_SCROLL_UP) step = 1;
     if (event->direction == GDK_SCROLL_DOWN) step = -1;
     if (event->direction == GDK_SCROLL_SMOOTH) step = event->delta_y < 0 ? 1 : event->delta_y > 0 ? -1 : 0;
-    if (step) ChangeInput([&](DisplaySurface& surface) { surface.wheelCount += step; });
+    if (step) ChangeInput([&](DisplaySurface& surface) { surface.input.wheelCount += step; });
     return TRUE;
-}
-
-bool IsFullScreenKey(const GdkEventKey* event) {
-    bool altEnter = (event->state & GDK_MOD1_MASK) &&
-                    (event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter);
-    return altEnter || event->keyval == GDK_KEY_F11;
 }
 
 gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
@@ -178,20 +130,18 @@ gboolean OnKey(GtkWidget*, GdkEventKey* event, gpointer data) {
     game.lastInputTime = event->time;
     uint8_t code = SetOneScancode(event->hardware_keycode);
     bool press = event->type == GDK_KEY_PRESS;
-    bool first = press && FirstPress(event);
-    if (press && first && IsFullScreenKey(event)) {
+    KeyDescription key = DescribeKey(event);
+    KeyAction action = press ? BoardKeyAction(key) : KeyAction::Nothing;
+    if (action == KeyAction::FullScreen) {
         ToggleFullScreen(game);
         return TRUE;
     }
-    guint key = gdk_keyval_to_lower(event->keyval);
-    bool modified = event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK);
     ChangeInput([&](DisplaySurface& surface) {
-        if (code) surface.keyStates[code] = press ? 1 : 0;
-        if (!press || !first) return;
+        if (code) surface.input.keyStates[code] = press ? 1 : 0;
+        if (!press || key.repeat) return;
         if (code) RecordKeyPress(surface, code);
-        if (modified) return;
-        if (key == GDK_KEY_w || key == GDK_KEY_space) RecordBoardKey(surface, BoardKey::Roll);
-        if (key == GDK_KEY_s) RecordBoardKey(surface, BoardKey::Bank);
+        if (action == KeyAction::Roll) RecordBoardKey(surface, BoardKey::Roll);
+        if (action == KeyAction::Bank) RecordBoardKey(surface, BoardKey::Bank);
     });
     // Nothing of the keyboard goes on to GTK's own bindings (F10, focus keys).
     return TRUE;

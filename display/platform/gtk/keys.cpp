@@ -49,3 +49,33 @@ uint8_t gtk_window::SetOneScancode(int hardwareKeycode) {
         if (key.evdev == evdev) return key.setOne;
     return 0;
 }
+
+KeyDescription gtk_window::DescribeKey(const GdkEventKey* event) {
+    // The keys the board and the boxes know by name.
+    struct NamedKey {
+        guint value;
+        KeyName name;
+    };
+    static constexpr NamedKey kNamedKeys[] = {
+        {GDK_KEY_space, KeyName::Space},
+        {GDK_KEY_KP_Space, KeyName::KeypadSpace},
+        {GDK_KEY_Return, KeyName::Return},
+        {GDK_KEY_ISO_Enter, KeyName::Return},
+        {GDK_KEY_KP_Enter, KeyName::KeypadEnter},
+        {GDK_KEY_Escape, KeyName::Escape},
+        {GDK_KEY_F11, KeyName::F11},
+    };
+    KeyDescription key;
+    guint value = gdk_keyval_to_lower(event->keyval);
+    if (value >= GDK_KEY_a && value <= GDK_KEY_z) {
+        key.name = KeyName::Letter;
+        key.letter = static_cast<char>('a' + (value - GDK_KEY_a));
+    }
+    for (const NamedKey& named : kNamedKeys)
+        if (named.value == value) key.name = named.name;
+    key.alt = event->state & GDK_MOD1_MASK;
+    key.control = event->state & GDK_CONTROL_MASK;
+    key.super = event->state & GDK_SUPER_MASK;
+    key.repeat = event->type == GDK_KEY_PRESS && !FirstPress(event);
+    return key;
+}

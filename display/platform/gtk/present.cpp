@@ -21,9 +21,10 @@ gboolean DrawPicture(GtkWidget*, cairo_t* cr, gpointer data) {
     // Black around the picture (full screen); the picture itself covers the rest.
     cairo_set_source_rgb(cr, 0, 0, 0);
     cairo_paint(cr);
+    const BoardView& view = game.view;
     double unit = 1.0 / game.deviceScale;  // one device pixel in the board's logical units
-    cairo_translate(cr, game.offsetX * unit, game.offsetY * unit);
-    cairo_scale(cr, game.scale * unit, game.scale * unit);
+    cairo_translate(cr, view.offsetX * unit, view.offsetY * unit);
+    cairo_scale(cr, view.scale * unit, view.scale * unit);
     cairo_set_source_surface(cr, game.picture, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_rectangle(cr, 0, 0, game.width, game.height);
@@ -44,12 +45,13 @@ void ScaleChanged(GObject*, GParamSpec*, gpointer data) {
 
 // Queues the drawing of surface rows first..last (inclusive).
 void QueueRows(GameWindow& game, int first, int last) {
+    const BoardView& view = game.view;
     int unit = game.deviceScale;
     // Logical pixels that cover the rows' device pixels, rounded outwards.
-    int top = (game.offsetY + first * game.scale) / unit;
-    int bottom = (game.offsetY + (last + 1) * game.scale + unit - 1) / unit;
-    int left = game.offsetX / unit;
-    int right = (game.offsetX + game.width * game.scale + unit - 1) / unit;
+    int top = (view.offsetY + first * view.scale) / unit;
+    int bottom = (view.offsetY + (last + 1) * view.scale + unit - 1) / unit;
+    int left = view.offsetX / unit;
+    int right = (view.offsetX + game.width * view.scale + unit - 1) / unit;
     gtk_widget_queue_draw_area(game.board, left, top, right - left, bottom - top);
 }
 
@@ -98,36 +100,23 @@ void CopyChangedRows(GameWindow& game, DisplaySurface& surface) {
     unsigned char* target = cairo_image_surface_get_data(game.picture);
     int stride = cairo_image_surface_get_stride(game.picture);
     size_t rowBytes = static_cast<size_t>(surface.width) * 4;
-    int first = -1;
-    for (int row = 0; row <= surface.height; ++row) {
-        bool marked = row < surface.height && surface.changedRows[row];
-        if (marked) {
-            // The surface's pixels are 0xTTRRGGBB words, as cairo's RGB24 is; the top byte
-            // is not shown.
+    TakeChangedRows(surface, [&](int32_t first, int32_t last) {
+        // The surface's pixels are 0xTTRRGGBB words, as cairo's RGB24 is; the top byte is not
+        // shown.
+        for (int32_t row = first; row <= last; ++row)
             std::memcpy(target + static_cast<size_t>(row) * stride,
                         surface.pixels.data() + static_cast<size_t>(row) * surface.width, rowBytes);
-            surface.changedRows[row] = 0;
-            if (first < 0) first = row;
-        } else if (first >= 0) {
-            QueueRows(game, first, row - 1);
-            first = -1;
-        }
-    }
+        QueueRows(game, first, last);
+    });
     cairo_surface_mark_dirty(game.picture);
 }
 
 void UpdateLayout(GameWindow& game) {
     if (!game.board) return;
     game.deviceScale = std::max(1, gtk_widget_get_scale_factor(game.board));
-    int deviceWidth = gtk_widget_get_allocated_width(game.board) * game.deviceScale;
-    int deviceHeight = gtk_widget_get_allocated_height(game.board) * game.deviceScale;
-    if (!game.fullScreen) {
-        game.scale = game.deviceScale;
-    } else {
-        game.scale = std::max(1, std::min(deviceWidth / game.width, deviceHeight / game.height));
-    }
-    game.offsetX = std::max(0, (deviceWidth - game.width * game.scale) / 2);
-    game.offsetY = std::max(0, (deviceHeight - game.height * game.scale) / 2);
+    game.view = FitBoard(
+        game.width, game.height, gtk_widget_get_allocated_width(game.board) * game.deviceScale,
+        gtk_widget_get_allocated_height(game.board) * game.deviceScale, game.deviceScale, game.fullScreen);
 }
 
 void ToggleFullScreen(GameWindow& game) {
@@ -177,9 +166,9 @@ void CentreFrame(GameWindow& game) {
     GdkRectangle area;
     MonitorArea(game, area);
     // Centred, but never above or left of the monitor, so that the buttons stay on it.
-    int x = area.x + std::max(0, (area.width - frame.width) / 2);
-    int y = area.y + std::max(0, (area.height - frame.height) / 2);
-    if (x != frame.x || y != frame.y) gtk_window_move(GTK_WINDOW(game.window), x, y);
+    ScreenPoint corner = CentredOnArea({area.x, area.y, area.width, area.height}, frame.width, frame.height);
+    if (corner.x != frame.x || corner.y != frame.y)
+        gtk_window_move(GTK_WINDOW(game.window), corner.x, corner.y);
 }
 
 }  // namespace gtk_window

@@ -233,11 +233,8 @@ void PlaceWindow(GameWindow& game) {
     }
     GdkRectangle area;
     gdk_monitor_get_geometry(monitor, &area);
-    if (area.width < game.width || area.height < game.height) {
-        gtk_window_move(window, area.x, area.y);
-        return;
-    }
-    gtk_window_move(window, area.x + (area.width - game.width) / 2, area.y + (area.height - game.height) / 2);
+    ScreenPoint corner = CentredOnArea({area.x, area.y, area.width, area.height}, game.width, game.height);
+    gtk_window_move(window, corner.x, corner.y);
 }
 
 void CreateWindow(GameWindow& game, int32_t width, int32_t height, const std::string& title) {
@@ -391,10 +388,10 @@ void PlatformWaitForWindowPass(int32_t) { Link().input.Wait(); }
 
 void PlatformRowsChanged() {
     // One copy on its way at a time: rows marked meanwhile go with it.
-    static std::atomic<bool> pending{false};
-    if (pending.exchange(true)) return;
+    static PendingCopy pending;
+    if (!pending.Request()) return;
     Post([] {
-        pending.store(false);
+        pending.Take();
         SurfaceGuard hold(surfaceLock);
         DisplaySurface* surface = ActiveSurface();
         if (surface && Game().window) CopyChangedRows(Game(), *surface);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "display/frontend.h"
 #include "display/input.h"
 #include "display/platform.h"
 #include "display/platform/headless/headless.h"
@@ -39,7 +40,7 @@ bool PlatformOpenWindow(int32_t, int32_t, const char*, std::string& error) {
     State().windowOpen = true;
     // The new window comes up focused, as the real one does; the pointer is elsewhere.
     SurfaceGuard hold(surfaceLock);
-    if (DisplaySurface* surface = ActiveSurface()) surface->windowActive = 1;
+    if (DisplaySurface* surface = ActiveSurface()) surface->input.windowActive = 1;
     return true;
 }
 
@@ -103,28 +104,28 @@ void HeadlessSetPointer(int32_t x, int32_t y, int32_t buttons, bool windowActive
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return;
-    surface->pointerX = x;
-    surface->pointerY = y;
-    surface->buttonMask = buttons;
-    surface->windowActive = windowActive ? 1 : 0;
-    surface->pointerInside = pointerInside ? 1 : 0;
+    surface->input.pointerX = x;
+    surface->input.pointerY = y;
+    surface->input.buttonMask = buttons;
+    surface->input.windowActive = windowActive ? 1 : 0;
+    surface->input.pointerInside = pointerInside ? 1 : 0;
 }
 
 void HeadlessSetKey(int32_t scancode, bool down) {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface || scancode < 0 || scancode > 127) return;
-    surface->keyStates[scancode] = down ? 1 : 0;
+    surface->input.keyStates[scancode] = down ? 1 : 0;
 }
 
 void HeadlessPressButton(int32_t button, int32_t x, int32_t y) {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return;
-    surface->windowActive = 1;
-    surface->pointerInside = 1;
-    surface->pointerX = x;
-    surface->pointerY = y;
+    surface->input.windowActive = 1;
+    surface->input.pointerInside = 1;
+    surface->input.pointerX = x;
+    surface->input.pointerY = y;
     RecordButtonPress(*surface, button, x, y);
 }
 
@@ -147,8 +148,7 @@ void HeadlessChangeFocus(bool active) {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return;
-    surface->windowActive = active ? 1 : 0;
-    ForgetInput(*surface);
+    SetWindowActive(*surface, active);
 }
 
 double HeadlessClock() { return State().clock; }

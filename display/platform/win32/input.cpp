@@ -6,29 +6,16 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include "display/frontend.h"
 #include "display/platform/win32/win32_window.h"
 #include "display/surface.h"
 
 namespace {
 
-// A client-area position as a board pixel; outside the board when it lies in a margin.
-POINT BoardPoint(const Win32Window& w, LPARAM lParam) {
-    int32_t x = GET_X_LPARAM(lParam) - w.offsetX;
-    int32_t y = GET_Y_LPARAM(lParam) - w.offsetY;
-    // Floor division: a captured pointer left of the board stays left of it.
-    auto floorDiv = [](int32_t a, int32_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-    return POINT{floorDiv(x, w.scale), floorDiv(y, w.scale)};
-}
-
-bool OnBoard(const Win32Window& w, POINT p) {
-    return p.x >= 0 && p.y >= 0 && p.x < w.width && p.y < w.height;
-}
-
-// The pointer is now at board pixel p; called under surfaceLock.
-void PlacePointer(const Win32Window& w, DisplaySurface& surface, POINT p) {
-    surface.pointerInside = OnBoard(w, p) ? 1 : 0;
-    surface.pointerX = p.x;
-    surface.pointerY = p.y;
+// The board pixel under a client-area position (a captured pointer may be outside the window).
+BoardPixel PixelAt(const Win32Window& w, LPARAM lParam) {
+    BoardView view{w.width, w.height, w.scale, w.offsetX, w.offsetY};
+    return BoardPixelAt(view, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
 }
 
 int32_t ButtonOf(UINT message, WPARAM wParam) {
@@ -48,38 +35,54 @@ int32_t ButtonOf(UINT message, WPARAM wParam) {
 }
 
 // The focus and minimised state now: the window is active when it has the keyboard focus and
-// is not minimised. Every change forgets the keys and buttons held, and shows the board again.
+// is not minimised. Every change shows the board again.
 void UpdateActive(Win32Window& w, HWND window) {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return;
-    surface->windowActive = w.focused && !IsIconic(window) ? 1 : 0;
-    ForgetInput(*surface);
+    SetWindowActive(*surface, w.focused && !IsIconic(window));
     MarkWholeBoard();
 }
 
-void OnKey(Win32Window& w, HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+// The key message as the front-end core's rules see it.
+KeyDescription DescribeKey(WPARAM wParam, LPARAM lParam) {
+    KeyDescription key;
+    if (wParam >= 'A' && wParam <= 'Z') {
+        key.name = KeyName::Letter;
+        key.letter = static_cast<char>('a' + (wParam - 'A'));
+    } else if (wParam == VK_SPACE) {
+        key.name = KeyName::Space;
+    } else if (wParam == VK_RETURN) {
+        key.name = (lParam & (1L << 24)) ? KeyName::KeypadEnter : KeyName::Return;
+    } else if (wParam == VK_ESCAPE) {
+        key.name = KeyName::Escape;
+    } else if (wParam == VK_F11) {
+        key.name = KeyName::F11;
+    }
+    key.alt = (lParam & (1L << 29)) != 0;  // the context code: Alt is held
+    key.control = GetKeyState(VK_CONTROL) < 0;
+    key.super = GetKeyState(VK_LWIN) < 0 || GetKeyState(VK_RWIN) < 0;
+    key.repeat = (lParam & (1L << 30)) != 0;
+    return key;
+}
+
+void OnKey(Win32Window& w, UINT message, WPARAM wParam, LPARAM lParam) {
     const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
-    const bool repeat = (lParam & (1L << 30)) != 0;
+    const KeyDescription key = DescribeKey(wParam, lParam);
+    const KeyAction action = down ? BoardKeyAction(key) : KeyAction::Nothing;
     const int32_t scancode = static_cast<int32_t>((lParam >> 16) & 0xFF);
     {
         SurfaceGuard hold(surfaceLock);
         DisplaySurface* surface = ActiveSurface();
         if (!surface) return;
         if (scancode > 0 && scancode < 128) {
-            surface->keyStates[scancode] = down ? 1 : 0;
-            if (down && !repeat) RecordKeyPress(*surface, scancode);
+            surface->input.keyStates[scancode] = down ? 1 : 0;
+            if (down && !key.repeat) RecordKeyPress(*surface, scancode);
         }
-        // The board's buttons by key: W or Space rolls, S banks, once per press.
-        if (down && !repeat && message == WM_KEYDOWN) {
-            if (wParam == 'W' || wParam == VK_SPACE) RecordBoardKey(*surface, BoardKey::Roll);
-            if (wParam == 'S') RecordBoardKey(*surface, BoardKey::Bank);
-        }
+        if (action == KeyAction::Roll) RecordBoardKey(*surface, BoardKey::Roll);
+        if (action == KeyAction::Bank) RecordBoardKey(*surface, BoardKey::Bank);
     }
-    // Full screen and back: F11, or Alt+Enter.
-    if (down && !repeat && (wParam == VK_F11 || (message == WM_SYSKEYDOWN && wParam == VK_RETURN)))
-        ToggleFullScreen(w);
-    (void)window;
+    if (action == KeyAction::FullScreen) ToggleFullScreen(w);
 }
 
 }  // namespace
@@ -89,10 +92,10 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
     result = 0;
     switch (message) {
         case WM_MOUSEMOVE: {
-            POINT p = BoardPoint(w, lParam);
+            BoardPixel pixel = PixelAt(w, lParam);
             {
                 SurfaceGuard hold(surfaceLock);
-                if (DisplaySurface* surface = ActiveSurface()) PlacePointer(w, *surface, p);
+                if (DisplaySurface* surface = ActiveSurface()) PlacePointer(*surface, pixel);
             }
             if (!w.tracking) {
                 TRACKMOUSEEVENT track{};
@@ -106,20 +109,18 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
         case WM_MOUSELEAVE: {
             w.tracking = false;
             SurfaceGuard hold(surfaceLock);
-            if (DisplaySurface* surface = ActiveSurface()) surface->pointerInside = 0;
+            if (DisplaySurface* surface = ActiveSurface()) PointerLeftBoard(*surface);
             break;
         }
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
         case WM_MBUTTONDOWN:
         case WM_XBUTTONDOWN: {
-            POINT p = BoardPoint(w, lParam);
+            BoardPixel pixel = PixelAt(w, lParam);
             {
                 SurfaceGuard hold(surfaceLock);
-                if (DisplaySurface* surface = ActiveSurface()) {
-                    PlacePointer(w, *surface, p);
-                    RecordButtonPress(*surface, ButtonOf(message, wParam), p.x, p.y);
-                }
+                if (DisplaySurface* surface = ActiveSurface())
+                    PointerButton(*surface, ButtonOf(message, wParam), true, pixel);
             }
             SetCapture(window);  // the release reaches the window even outside it
             result = message == WM_XBUTTONDOWN ? TRUE : 0;
@@ -133,8 +134,8 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
             {
                 SurfaceGuard hold(surfaceLock);
                 if (DisplaySurface* surface = ActiveSurface()) {
-                    RecordButtonRelease(*surface, ButtonOf(message, wParam));
-                    anyHeld = surface->buttonMask != 0;
+                    PointerButton(*surface, ButtonOf(message, wParam), false, PixelAt(w, lParam));
+                    anyHeld = surface->input.buttonMask != 0;
                 }
             }
             if (!anyHeld) ReleaseCapture();
@@ -144,16 +145,16 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
         case WM_MOUSEWHEEL: {
             SurfaceGuard hold(surfaceLock);
             if (DisplaySurface* surface = ActiveSurface())
-                surface->wheelCount += GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 1 : -1;
+                surface->input.wheelCount += GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? 1 : -1;
             break;
         }
         case WM_KEYDOWN:
         case WM_KEYUP:
-            OnKey(w, window, message, wParam, lParam);
+            OnKey(w, message, wParam, lParam);
             break;
         case WM_SYSKEYDOWN:
         case WM_SYSKEYUP:
-            OnKey(w, window, message, wParam, lParam);
+            OnKey(w, message, wParam, lParam);
             // Alt and F10 would open the system menu, Alt+F4 would ask to close: none reaches
             // the system. Other Alt combinations (Alt+Space, Alt+Tab) do what they always do.
             if (wParam == VK_MENU || wParam == VK_F10 || wParam == VK_F4 || wParam == VK_RETURN) break;

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "display/fit.h"
+#include "display/frontend.h"
 #include "display/platform/win32/win32_window.h"
 
 namespace {
@@ -39,7 +39,7 @@ bool MonitorInfo(HMONITOR monitor, MONITORINFO& info) {
 // The scale of a framed window on the monitor at the dots per inch: the monitor's scale rounded
 // to a whole number, lowered until the window fits the work area.
 int32_t ScaleForMonitor(const Win32Window& w, HMONITOR monitor, UINT dpi) {
-    const int32_t percent = static_cast<int32_t>(dpi * 100 / 96);
+    const int32_t percent = ScalePercentOfDpi(static_cast<int32_t>(dpi));
     MONITORINFO info;
     if (!MonitorInfo(monitor, info))
         return FittingBoardScale(percent, w.width, w.height, INT32_MAX, INT32_MAX);
@@ -56,6 +56,10 @@ LONG Inside(LONG position, LONG size, LONG low, LONG high) {
     return std::max(low, std::min(position, high - size));
 }
 
+ScreenRect Area(const RECT& rect) {
+    return ScreenRect{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
 // The full-screen presentation: the window covers its monitor, the board in the middle.
 void FillMonitor(Win32Window& w, HWND window) {
     MONITORINFO info;
@@ -63,9 +67,10 @@ void FillMonitor(Win32Window& w, HWND window) {
     const RECT& m = info.rcMonitor;
     LONG width = m.right - m.left;
     LONG height = m.bottom - m.top;
-    w.scale = std::max<int32_t>(1, std::min<int32_t>(width / w.width, height / w.height));
-    w.offsetX = (width - w.width * w.scale) / 2;
-    w.offsetY = (height - w.height * w.scale) / 2;
+    BoardView view = FitBoard(w.width, w.height, width, height, 1, true);
+    w.scale = view.scale;
+    w.offsetX = view.offsetX;
+    w.offsetY = view.offsetY;
     SetWindowPos(window, HWND_TOP, m.left, m.top, width, height, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
 }
 
@@ -102,9 +107,8 @@ RECT FirstWindowRect(Win32Window& w) {
     SIZE outer = FramedWindowSize(w, w.scale, dpi);
     MONITORINFO info;
     RECT work = MonitorInfo(primary, info) ? info.rcWork : RECT{0, 0, outer.cx, outer.cy};
-    LONG x = Inside(work.left + (work.right - work.left - outer.cx) / 2, outer.cx, work.left, work.right);
-    LONG y = Inside(work.top + (work.bottom - work.top - outer.cy) / 2, outer.cy, work.top, work.bottom);
-    return RECT{x, y, x + outer.cx, y + outer.cy};
+    ScreenPoint corner = CentredOnArea(Area(work), outer.cx, outer.cy);
+    return RECT{corner.x, corner.y, corner.x + outer.cx, corner.y + outer.cy};
 }
 
 void FitFramedWindow(Win32Window& w, HWND window, bool centre) {
@@ -119,10 +123,10 @@ void FitFramedWindow(Win32Window& w, HWND window, bool centre) {
     MONITORINFO info;
     if (MonitorInfo(monitor, info)) {
         const RECT& work = info.rcWork;
-        LONG x = centre ? work.left + (work.right - work.left - outer.cx) / 2 : now.left;
-        LONG y = centre ? work.top + (work.bottom - work.top - outer.cy) / 2 : now.top;
-        now.left = Inside(x, outer.cx, work.left, work.right);
-        now.top = Inside(y, outer.cy, work.top, work.bottom);
+        ScreenPoint corner =
+            centre ? CentredOnArea(Area(work), outer.cx, outer.cy) : ScreenPoint{now.left, now.top};
+        now.left = Inside(corner.x, outer.cx, work.left, work.right);
+        now.top = Inside(corner.y, outer.cy, work.top, work.bottom);
     }
     SetWindowPos(window, nullptr, now.left, now.top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     ShowWholeBoard(w, window);

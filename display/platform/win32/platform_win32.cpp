@@ -35,7 +35,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             if (wParam == VK_RETURN) return 0;
             return DefWindowProcW(window, message, wParam, lParam);
         case kPresentMessage:
-            if (w.rowsPending.exchange(false)) PresentChangedRows(w);
+            if (w.rowsPending.Take()) PresentChangedRows(w);
             return 0;
         case WM_GETDPISCALEDSIZE:
             return AnswerDpiScaledSize(w, window, static_cast<UINT>(wParam), reinterpret_cast<SIZE*>(lParam));
@@ -175,7 +175,7 @@ bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::s
         return false;
     }
     w.stop = false;
-    w.rowsPending = false;
+    w.rowsPending.Clear();
     w.input.Open();
     std::string text = title ? title : "";
     w.thread = std::thread(WindowThread, width, height, WideFrom1252(text.data(), text.size()));
@@ -263,9 +263,9 @@ void PlatformWaitForWindowPass(int32_t) { Window32().input.Wait(); }
 // last. Without a window the rows wait for its first whole showing.
 void PlatformRowsChanged() {
     Win32Window& w = Window32();
-    if (w.rowsPending.exchange(true)) return;
+    if (!w.rowsPending.Request()) return;
     HWND window = CurrentWindow(w);
-    if (!window || !PostMessageW(window, kPresentMessage, 0, 0)) w.rowsPending = false;
+    if (!window || !PostMessageW(window, kPresentMessage, 0, 0)) w.rowsPending.Clear();
 }
 
 void PlatformSetBoardDescription(std::string_view text) {

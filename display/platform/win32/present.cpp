@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/frontend.h"
 #include "display/platform/win32/win32_window.h"
 #include "display/surface.h"
 
@@ -48,28 +49,20 @@ void DestroyBoardBitmap(Win32Window& w) {
 }
 
 void PresentChangedRows(Win32Window& w) {
-    int32_t first = -1;
-    int32_t last = -1;
-    {
-        SurfaceGuard hold(surfaceLock);
-        DisplaySurface* surface = ActiveSurface();
-        if (!surface || !w.bitmapPixels || surface->width != w.width || surface->height != w.height) return;
-        GdiFlush();  // GDI is done with the section before it is written
-        for (int32_t row = 0; row < surface->height; ++row) {
-            if (!surface->changedRows[row]) continue;
-            surface->changedRows[row] = 0;
+    HWND window = CurrentWindow(w);
+    SurfaceGuard hold(surfaceLock);
+    DisplaySurface* surface = ActiveSurface();
+    if (!surface || !w.bitmapPixels || surface->width != w.width || surface->height != w.height) return;
+    GdiFlush();  // GDI is done with the section before it is written
+    TakeChangedRows(*surface, [&](int32_t first, int32_t last) {
+        for (int32_t row = first; row <= last; ++row)
             std::memcpy(w.bitmapPixels + static_cast<size_t>(row) * w.width,
                         surface->pixels.data() + static_cast<size_t>(row) * surface->width,
                         static_cast<size_t>(w.width) * 4);
-            if (first < 0) first = row;
-            last = row;
-        }
-    }
-    HWND window = CurrentWindow(w);
-    if (first < 0 || !window) return;
-    RECT band{w.offsetX, w.offsetY + first * w.scale, w.offsetX + w.width * w.scale,
-              w.offsetY + (last + 1) * w.scale};
-    InvalidateRect(window, &band, FALSE);
+        RECT band{w.offsetX, w.offsetY + first * w.scale, w.offsetX + w.width * w.scale,
+                  w.offsetY + (last + 1) * w.scale};
+        if (window) InvalidateRect(window, &band, FALSE);
+    });
 }
 
 void PaintBoard(Win32Window& w) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "display/frontend.h"
 #include "display/platform.h"
 #include "display/platform/win32/win32_window.h"
 #include "display/surface.h"
@@ -25,11 +26,10 @@ LRESULT CALLBACK CentreBoxOnOwner(int code, WPARAM wParam, LPARAM lParam) {
         HWND box = reinterpret_cast<HWND>(wParam);
         RECT boxRect, ownerRect;
         if (boxOwner && GetWindowRect(box, &boxRect) && GetWindowRect(boxOwner, &ownerRect)) {
-            LONG width = boxRect.right - boxRect.left;
-            LONG height = boxRect.bottom - boxRect.top;
-            LONG x = ownerRect.left + (ownerRect.right - ownerRect.left - width) / 2;
-            LONG y = ownerRect.top + (ownerRect.bottom - ownerRect.top - height) / 2;
-            SetWindowPos(box, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            ScreenPoint corner = CentredIn({ownerRect.left, ownerRect.top, ownerRect.right - ownerRect.left,
+                                            ownerRect.bottom - ownerRect.top},
+                                           boxRect.right - boxRect.left, boxRect.bottom - boxRect.top);
+            SetWindowPos(box, nullptr, corner.x, corner.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         HHOOK hook = boxHook;
         boxHook = nullptr;

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "display/frontend.h"
 #include "display/platform/input_signal.h"
 
 // Messages the game thread posts to the window. Posted messages reach the window also while the
@@ -28,8 +29,8 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINI
 struct Win32Window {
     // Set up and taken down by the game thread while the window thread does not run.
     std::thread thread;
-    HANDLE wake = nullptr;  // auto-reset: the thread is to stop
-    std::atomic<bool> rowsPending{false};
+    HANDLE wake = nullptr;    // auto-reset: the thread is to stop
+    PendingCopy rowsPending;  // a copy of changed rows is posted to the window
     std::atomic<bool> stop{false};
 
     // Guarded by mutex: the handle for the game thread, the caption waiting to be set.
