@@ -188,6 +188,19 @@ def test_escape_ends_the_game_and_offers_a_new_one(site, browser):
     assert play.page.errors() == [], play.page.errors()
 
 
+def test_full_screen_by_key(site, browser):
+    play = Play(site, browser)
+    play.open()
+    play.through_introduction()
+    for key, modifiers, full in (("F11", 0, True), ("Enter", 1, False), ("Enter", 1, True), ("F11", 0, False)):
+        play.page.key(key, modifiers)
+        play.page.wait_for("(document.fullscreenElement !== null) === %s" % ("true" if full else "false"))
+        assert play.waiting() == "input", key
+    # Alt+Enter and F11 neither rolled nor ended the game.
+    assert play.human_die() == "noch keiner"
+    assert play.page.errors() == [], play.page.errors()
+
+
 def test_ok_is_never_under_the_pointer(site, browser):
     play = Play(site, browser)
     play.open()
@@ -322,6 +335,7 @@ TESTS = [
     test_bank_shows_its_box_and_the_closing_key_stays_there,
     test_whole_game_to_its_end,
     test_escape_ends_the_game_and_offers_a_new_one,
+    test_full_screen_by_key,
     test_ok_is_never_under_the_pointer,
     test_scales_sharp_on_whole_device_pixels,
     test_phone,

@@ -33,7 +33,7 @@
     for (var f = 1; f <= 10; ++f) SCANCODES['F' + f] = 58 + f;
 
     var page = {
-        canvas: null, context: null, width: 0, height: 0, scale: 1, open: false, box: null, ended: false,
+        canvas: null, context: null, width: 0, height: 0, scale: 1, open: false, box: null, ended: false, ready: false,
         wake: null, pointerX: -1, pointerY: -1
     };
     var windows1252 = new TextDecoder('windows-1252');
@@ -54,6 +54,8 @@
         if (text === null) return null;
         return new TextEncoder().encode(text.slice(0, SETTINGS_LIMIT));
     }
+
+    Module.onRuntimeInitialized = function () { page.ready = true; };
 
     Module.preRun = (Module.preRun || []).concat(function () {
         FS.mkdir(FOLDER);
@@ -161,28 +163,43 @@
         }
     }
 
+    // The front-end core's key names (display/frontend.h, KeyName), in its order.
+    var KEY_NAMES = { Letter: 1, Space: 2, KeypadSpace: 3, Return: 4, KeypadEnter: 5, Escape: 6, F11: 7 };
+
+    function keyName(event) {
+        if (event.code === 'NumpadEnter') return KEY_NAMES.KeypadEnter;
+        if (event.key === 'Enter') return KEY_NAMES.Return;
+        if (event.key === ' ') return KEY_NAMES.Space;
+        if (event.key === 'Escape') return KEY_NAMES.Escape;
+        if (event.key === 'F11') return KEY_NAMES.F11;
+        if (/^[a-z]$/i.test(event.key)) return KEY_NAMES.Letter;
+        return 0;
+    }
+
     function onKey(event) {
+        if (!page.ready) return;
         var down = event.type === 'keydown';
+        var name = keyName(event);
         if (page.box) {
+            // A key closes the box when it was pressed and let go in it.
             event.preventDefault();
             event.stopPropagation();
-            if (down && !event.repeat && (event.key === 'Enter' || event.key === ' ' || event.key === 'Escape'))
-                page.closeBox();
+            if (down && !event.repeat && Module._KbClosesBox(name)) page.boxKey = event.code;
+            else if (!down && page.boxKey === event.code) page.closeBox();
             return;
         }
-        if (down && !event.repeat && (event.key === 'F11' || (event.altKey && event.key === 'Enter'))) {
+        var scancode = SCANCODES[event.code] || 0;
+        var letter = name === KEY_NAMES.Letter ? event.key.toLowerCase().charCodeAt(0) : 0;
+        var modifiers = (event.altKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.metaKey ? 4 : 0);
+        if (page.ended) return;
+        if (Module._KbKey(scancode, down ? 1 : 0, event.repeat ? 1 : 0, name, letter, modifiers)) {
             event.preventDefault();
             toggleFullScreen();
             return;
         }
-        if (!page.open || page.ended) return;
-        var scancode = SCANCODES[event.code] || 0;
-        var character = event.key && event.key.length === 1 ? event.key.codePointAt(0) : 0;
-        var modified = event.ctrlKey || event.altKey || event.metaKey;
-        Module._KbKey(scancode, down ? 1 : 0, event.repeat ? 1 : 0, character, modified ? 1 : 0);
         wakeGame();
         // The page keeps the keys that play: Space would scroll, Tab would leave the board.
-        if (!modified && scancode && event.key !== 'F12') event.preventDefault();
+        if (!modifiers && scancode && event.key !== 'F12') event.preventDefault();
     }
 
     function onFocus(event) {
@@ -314,6 +331,7 @@
             button.addEventListener('click', onClick);
             dialog.addEventListener('cancel', onCancel);
             page.box = dialog;
+            page.boxKey = null;
             page.closeBox = finish;
             waitingFor('box');
             dialog.showModal();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "display/frontend.h"
 #include "display/input.h"
 #include "display/platform.h"
 #include "display/platform/web/page_rules.h"
@@ -22,7 +23,8 @@ bool rowsPending = false;
 // Counts the changes of the input state; the game has seen those up to seenInput.
 uint32_t inputCount = 0;
 uint32_t seenInput = 0;
-int32_t boardScale = 1;
+// The board's scale in the page; the page gives the pointer from the board's own corner.
+BoardView boardView;
 std::vector<uint8_t> rgba;
 
 }  // namespace
@@ -52,10 +54,11 @@ void ShowChangedRows() {
     SurfaceGuard hold(surfaceLock);
     DisplaySurface* surface = ActiveSurface();
     if (!surface) return;
-    for (const RowRun& run : TakeChangedRuns(surface->changedRows)) {
-        size_t count = static_cast<size_t>(surface->width) * run.count;
+    TakeChangedRows(*surface, [&](int32_t first, int32_t last) {
+        int32_t rows = last - first + 1;
+        size_t count = static_cast<size_t>(surface->width) * rows;
         rgba.resize(count * 4);
-        const uint32_t* source = surface->pixels.data() + static_cast<size_t>(run.first) * surface->width;
+        const uint32_t* source = surface->pixels.data() + static_cast<size_t>(first) * surface->width;
         for (size_t i = 0; i < count; ++i) {
             uint32_t colour = source[i];
             rgba[i * 4] = static_cast<uint8_t>(colour >> 16);
@@ -63,8 +66,8 @@ void ShowChangedRows() {
             rgba[i * 4 + 2] = static_cast<uint8_t>(colour);
             rgba[i * 4 + 3] = 0xFF;
         }
-        PageDrawRows(rgba.data(), surface->width, run.first, run.count);
-    }
+        PageDrawRows(rgba.data(), surface->width, first, rows);
+    });
 }
 
 // Runs the change on the open surface and wakes the game when it waits for input.
@@ -92,7 +95,7 @@ bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::s
     error.clear();
     SurfaceGuard hold(surfaceLock);
     if (DisplaySurface* surface = ActiveSurface()) {
-        surface->windowActive = 1;
+        surface->input.windowActive = 1;
         rowsPending = true;
     }
     return true;
@@ -167,11 +170,15 @@ void PlatformExit(int32_t status) {
 
 extern "C" {
 
-// The room the page has for the board, in device pixels: the scale it is to be shown at.
+// The room the page has for the board, in device pixels: the scale it is to be shown at, the
+// largest whole number that fits (as in full screen).
 EMSCRIPTEN_KEEPALIVE int32_t KbFitBoard(int32_t roomWidth, int32_t roomHeight, int32_t width,
                                         int32_t height) {
-    boardScale = PageBoardScale(width, height, roomWidth, roomHeight);
-    return boardScale;
+    boardView = FitBoard(width, height, roomWidth, roomHeight, 1, true);
+    // The page places the board itself (KbBoardOffset); the pointer comes from its corner.
+    boardView.offsetX = 0;
+    boardView.offsetY = 0;
+    return boardView.scale;
 }
 
 EMSCRIPTEN_KEEPALIVE int32_t KbBoardOffset(int32_t room, int32_t size, int32_t scale, int32_t step) {
@@ -182,44 +189,69 @@ EMSCRIPTEN_KEEPALIVE int32_t KbBoardOffset(int32_t room, int32_t size, int32_t s
 // released, 0 moved (button: 1 left, 2 right, 4 middle).
 EMSCRIPTEN_KEEPALIVE void KbPointer(double x, double y, int32_t button, int32_t down) {
     ChangeInput([&](DisplaySurface& surface) {
-        int32_t sx = PageBoardPixel(x, boardScale, surface.width);
-        int32_t sy = PageBoardPixel(y, boardScale, surface.height);
-        bool inside = sx >= 0 && sy >= 0;
-        surface.pointerInside = inside ? 1 : 0;
-        if (inside) {
-            surface.pointerX = sx;
-            surface.pointerY = sy;
-        }
-        if (down > 0 && button) RecordButtonPress(surface, button, inside ? sx : -1, inside ? sy : -1);
-        if (down < 0 && button) RecordButtonRelease(surface, button);
+        BoardPixel pixel = BoardPixelAt(boardView, x, y);
+        if (down && button)
+            PointerButton(surface, button, down > 0, pixel);
+        else
+            PlacePointer(surface, pixel);
     });
 }
 
 EMSCRIPTEN_KEEPALIVE void KbPointerLeft() {
-    ChangeInput([](DisplaySurface& surface) { surface.pointerInside = 0; });
+    ChangeInput([](DisplaySurface& surface) { PointerLeftBoard(surface); });
 }
 
 EMSCRIPTEN_KEEPALIVE void KbWheel(int32_t step) {
-    ChangeInput([&](DisplaySurface& surface) { surface.wheelCount += step; });
+    ChangeInput([&](DisplaySurface& surface) { surface.input.wheelCount += step; });
 }
 
-// A key (PC set-1 scancode, 0 for none) pressed or released; character: its Unicode character.
-EMSCRIPTEN_KEEPALIVE void KbKey(int32_t scancode, int32_t down, int32_t repeat, uint32_t character,
-                                int32_t modified) {
+}  // extern "C"
+
+namespace {
+
+// The key as page.js describes it: name is a KeyName's number (page.js keeps the same order),
+// letter its lower-case letter.
+KeyDescription DescribeKey(int32_t name, int32_t letter, int32_t modifiers, int32_t repeat) {
+    KeyDescription key;
+    if (name > 0 && name <= static_cast<int32_t>(KeyName::F11)) key.name = static_cast<KeyName>(name);
+    if (letter >= 'a' && letter <= 'z') key.letter = static_cast<char>(letter);
+    key.alt = modifiers & 1;
+    key.control = modifiers & 2;
+    key.super = modifiers & 4;
+    key.repeat = repeat != 0;
+    return key;
+}
+
+}  // namespace
+
+extern "C" {
+
+// A key (PC set-1 scancode, 0 for none) pressed or released, described as for DescribeKey
+// (modifiers: 1 Alt, 2 Ctrl, 4 the system key). Returns 1 when the press asks for full screen,
+// which the page switches.
+EMSCRIPTEN_KEEPALIVE int32_t KbKey(int32_t scancode, int32_t down, int32_t repeat, int32_t name,
+                                   int32_t letter, int32_t modifiers) {
+    KeyDescription key = DescribeKey(name, letter, modifiers, repeat);
+    KeyAction action = down ? BoardKeyAction(key) : KeyAction::Nothing;
+    if (action == KeyAction::FullScreen) return 1;
     ChangeInput([&](DisplaySurface& surface) {
-        if (scancode > 0 && scancode < 128) surface.keyStates[scancode] = down ? 1 : 0;
+        bool known = scancode > 0 && scancode < 128;
+        if (known) surface.input.keyStates[scancode] = down ? 1 : 0;
         if (!down || repeat) return;
-        if (scancode > 0 && scancode < 128) RecordKeyPress(surface, scancode);
-        BoardKey key;
-        if (PageBoardKey(character, modified != 0, key)) RecordBoardKey(surface, key);
+        if (known) RecordKeyPress(surface, scancode);
+        if (action == KeyAction::Roll) RecordBoardKey(surface, BoardKey::Roll);
+        if (action == KeyAction::Bank) RecordBoardKey(surface, BoardKey::Bank);
     });
+    return 0;
+}
+
+// Whether the key, pressed and let go in a box, closes it.
+EMSCRIPTEN_KEEPALIVE int32_t KbClosesBox(int32_t name) {
+    return ClosesBox(DescribeKey(name, 0, 0, 0)) ? 1 : 0;
 }
 
 EMSCRIPTEN_KEEPALIVE void KbFocus(int32_t active) {
-    ChangeInput([&](DisplaySurface& surface) {
-        surface.windowActive = active ? 1 : 0;
-        ForgetInput(surface);
-    });
+    ChangeInput([&](DisplaySurface& surface) { SetWindowActive(surface, active != 0); });
 }
 
 // The surface's pixels 0xAARRGGBB, for the page's tests; nullptr without a board.
