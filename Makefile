@@ -193,7 +193,7 @@ test-web:
 	@scripts/need-packages.sh $(WEB_TEST_PACKAGES)
 	$(MAKE) web WEB_TESTS=ON
 	cd $(WEB_BUILD) && ctest --output-on-failure -L web
-	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site $(WEB_HOST)
+	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site
 
 # The page's figures of the README beside the native game (scripts/measure-web.py says how).
 measure-web: web

@@ -3,6 +3,9 @@ against the native one, rolls by click, tap and key, a bank and its box, a whole
 the scales of device pixels, the phone, the page without a network, the manifest and the words
 for screen readers. No test here measures speed (scripts/measure-web.py does).
 
+The native board is docs/board.png by default: the native game's window after its three boxes,
+as scripts/screenshot.sh captures it (take it again when the board's drawing changes).
+
 Usage: test_page.py SITE_FOLDER [NATIVE_BOARD.png]"""
 import os
 import sys

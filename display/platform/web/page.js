@@ -224,7 +224,11 @@
         window.addEventListener('resize', fit);
         document.addEventListener('fullscreenchange', fit);
         var full = element('full');
-        if (full) full.addEventListener('click', toggleFullScreen);
+        if (full) full.addEventListener('click', function () {
+            toggleFullScreen();
+            // The keys go on to the board, not to the button.
+            if (page.open) page.canvas.focus({ preventScroll: true });
+        });
         var again = element('again');
         if (again) again.addEventListener('click', function () { location.reload(); });
         // The game ends by calling exit, which leaves the waiting game's promise with its status.
