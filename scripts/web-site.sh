@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Puts the page together in <web build>/site: the page, the game's JavaScript and WebAssembly, the
-# pictures and icons drawn by the native build, the manifest and the service worker, which stores
-# every file of the site under a version made from their contents.
+# Puts the page together in <web build>/site: the page, the game's JavaScript and WebAssembly (which
+# draws the board and dice pictures itself), the icons drawn by the native build, the manifest and
+# the service worker, which stores every file of the site under a version made from their contents.
 # Usage: scripts/web-site.sh WEB_BUILD HOST_BUILD
 set -euo pipefail
 web=$1
@@ -13,7 +13,6 @@ rm -rf "$site"
 mkdir -p "$site"
 cp "$source/index.html" "$source/manifest.webmanifest" "$site/"
 cp "$web/display/platform/web/kribbelnest.js" "$web/display/platform/web/kribbelnest.wasm" "$site/"
-for picture in "$host"/*.wurfl; do cp "$picture" "$site/"; done
 for size in 192 512; do
     "$host/tools/draw_pictures" --icon-png-any "$size" "$site/icon-$size.png"
     /usr/bin/python3 "$here/scripts/web-png.py" "$site/icon-$size.png"

@@ -17,7 +17,6 @@
 // Texts use the game's own 8 x 8 font (code page 437), scaled up for titles and labels.
 #include <cstdint>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -32,24 +31,7 @@ namespace {
 
 using pictures::Image;
 
-// Writes the bytes as the whole file; false (with a message) when that fails.
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& out) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-    file.close();
-    if (!file) {
-        std::cerr << "draw_pictures: cannot write " << path << "\n";
-        return false;
-    }
-    return true;
-}
-
-bool WritePictures(const std::string& directory) {
-    bool ok = true;
-    for (const pictures::Picture& picture : pictures::DrawPictures())
-        ok = WriteBytes(directory + "/" + picture.name, pictures::BmpBytes(picture.image, 24)) && ok;
-    return ok;
-}
+using pictures::WriteBytes;
 
 // The window icon as a 32-bit BMP with alpha.
 bool WriteIcon(const std::string& path) {
@@ -132,5 +114,5 @@ int main(int argc, char** argv) {
                      "       draw_pictures --icon-png-any SIZE ICON.png\n";
         return 2;
     }
-    return WritePictures(argv[1]) ? 0 : 1;
+    return pictures::WritePictureFiles(argv[1]) ? 0 : 1;
 }

@@ -1,14 +1,9 @@
 // The page side of the browser backend (emscripten --pre-js): the canvas at a whole-number scale
 // of device pixels, the input events, the boxes as modal dialogs, the words for screen readers,
-// the pictures and the settings from the address. It calls the game only from the page's own
-// events; while the game waits for input or a box nothing here runs.
+// the pictures drawn into the game's folder and the settings from the address. It calls the game
+// only from the page's own events; while the game waits for input or a box nothing here runs.
 (function () {
     'use strict';
-    var PICTURES = ['Logo3.wurfl'];
-    ['M', 'C'].forEach(function (side) {
-        for (var face = 1; face <= 6; ++face) PICTURES.push(side + face + '.wurfl');
-        [2, 3, 6].forEach(function (face) { PICTURES.push(side + face + '-1.wurfl'); });
-    });
     var FOLDER = '/kribbelnest';
     // The longest settings text taken from the address.
     var SETTINGS_LIMIT = 4096;
@@ -40,14 +35,22 @@
 
     function element(id) { return document.getElementById(id); }
 
-    // The pictures load beside the boxes that come before the board.
-    var pictures = Promise.all(PICTURES.map(function (name) {
-        return fetch(name).then(function (response) {
-            if (!response.ok) throw new Error(name + ': ' + response.status);
-            return response.arrayBuffer();
-        });
-    }));
-    pictures.catch(function () {});
+    // The pictures are drawn by the game's own code into its folder, once: while the first box is
+    // read (after it has been painted), or when the board opens without a box before it.
+    var pictures = { drawn: false, ok: false, waiting: false };
+
+    function drawPictures() {
+        if (pictures.drawn || page.ended) return pictures.ok;
+        pictures.drawn = true;
+        pictures.ok = Module._KbDrawPictures() === 1;
+        return pictures.ok;
+    }
+
+    function drawPicturesSoon() {
+        if (pictures.drawn || pictures.waiting) return;
+        pictures.waiting = true;
+        requestAnimationFrame(function () { setTimeout(drawPictures, 0); });
+    }
 
     function settingsFromAddress() {
         var text = new URLSearchParams(location.search).get('ini');
@@ -243,24 +246,20 @@
     // ---- what the backend calls ----
 
     Module.kbOpenBoard = function (width, height, title) {
-        return pictures.then(function (buffers) {
-            buffers.forEach(function (buffer, i) {
-                FS.writeFile(FOLDER + '/' + PICTURES[i], new Uint8Array(buffer));
-            });
-            page.width = width;
-            page.height = height;
-            page.canvas.width = width;
-            page.canvas.height = height;
-            page.open = true;
-            document.title = title;
-            document.body.classList.add('playing');
-            fit();
-            page.canvas.focus({ preventScroll: true });
-            return 1;
-        }, function (error) {
-            console.warn('Kribbelnest: ' + error.message);
+        if (!drawPictures()) {
+            console.warn('Kribbelnest: the pictures could not be drawn');
             return 0;
-        });
+        }
+        page.width = width;
+        page.height = height;
+        page.canvas.width = width;
+        page.canvas.height = height;
+        page.open = true;
+        document.title = title;
+        document.body.classList.add('playing');
+        fit();
+        page.canvas.focus({ preventScroll: true });
+        return 1;
     };
 
     Module.kbCloseBoard = function () { page.open = false; };
@@ -342,6 +341,7 @@
             performance.mark('kribbelnest-box');
             keepAwayFromPointer(dialog, button);
             button.focus();
+            drawPicturesSoon();
         });
     };
 

@@ -13,10 +13,12 @@
 #include "display/platform.h"
 #include "display/platform/web/page_rules.h"
 #include "display/surface.h"
+#include "tools/pictures/picture_files.h"
 
 namespace {
 
 // The folder the game is "run from": the pictures and Kribbelnest.ini lie there (page.js).
+constexpr const char* kFolder = "/kribbelnest";
 constexpr const char* kExecutablePath = "/kribbelnest/kribbelnest";
 
 bool rowsPending = false;
@@ -253,6 +255,10 @@ EMSCRIPTEN_KEEPALIVE int32_t KbClosesBox(int32_t name) {
 EMSCRIPTEN_KEEPALIVE void KbFocus(int32_t active) {
     ChangeInput([&](DisplaySurface& surface) { SetWindowActive(surface, active != 0); });
 }
+
+// Draws the board and dice pictures into the game's folder, the same files the native build
+// draws beside the game; 1 when all were written.
+EMSCRIPTEN_KEEPALIVE int32_t KbDrawPictures() { return pictures::WritePictureFiles(kFolder) ? 1 : 0; }
 
 // The surface's pixels 0xAARRGGBB, for the page's tests; nullptr without a board.
 EMSCRIPTEN_KEEPALIVE const uint32_t* KbSurfacePixels() {
