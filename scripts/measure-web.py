@@ -12,7 +12,8 @@ How each figure is taken:
  - first box: performance.mark at the box's showModal, from the navigation's start, in a new tab
    with the browser's cache and the service worker bypassed; the native game's time is the
    measuring probe's first_ms (scripts/measure-game-probe.cpp: start to the first window that
-   shows content, the first box) on a private Xvfb. Runs alternate; medians.
+   shows content, the first box) on a private Xvfb. Runs alternate; medians. In the same tabs:
+   the time the page spends drawing the pictures once the first box shows (performance.measure).
  - processor time: the DevTools protocol's TaskDuration of the page's main thread over 10 s
    while the game waits for input, and the same for a tab with about:blank.
  - input to die: event.timeStamp of a key W to the first row copied into the canvas after it,
@@ -77,8 +78,9 @@ def web_first_box(browser, site):
     page.wait_for("document.body && document.body.dataset.waiting === 'box'")
     first = page.evaluate("performance.getEntriesByName('kribbelnest-box')[0].startTime")
     asked = list(site.requests)
+    drawing = page.wait_for("(performance.getEntriesByName('kribbelnest-pictures')[0] || {}).duration")
     page.close()
-    return first, asked
+    return first, asked, drawing
 
 
 def main():
@@ -99,11 +101,13 @@ def main():
     try:
         web_times = []
         asked = []
+        drawing_times = []
         native = native_first_box(game, runs)
         next(native)  # the native game's uncounted first start
         for _ in range(runs):
-            first, asked = web_first_box(browser, site)
+            first, asked, drawing = web_first_box(browser, site)
             web_times.append(first)
+            drawing_times.append(drawing)
             next(native, None)
         for _ in native:
             pass
@@ -114,8 +118,8 @@ def main():
 
         print("bytes: the whole site %d KB gzipped (%d KB as stored), %d files" % (total / 1000, raw / 1000, len(files)))
         goal(total <= 300_000, "at most 300 KB in all")
-        print("bytes before the first box: page, script and WebAssembly %d KB gzipped; asked for by then "
-              "(the pictures begin to load beside the box) %d KB" % (needed / 1000, before_bytes / 1000))
+        print("bytes before the first box: page, script and WebAssembly %d KB gzipped; asked for by then %d KB"
+              % (needed / 1000, before_bytes / 1000))
         goal(needed <= 100_000, "at most 100 KB before the first box")
         web_median = statistics.median(web_times)
         native_median = statistics.median(native_times) if native_times else float("nan")
@@ -123,6 +127,8 @@ def main():
             web_median, ", ".join("%.0f" % t for t in web_times), native_median,
             ", ".join("%.0f" % t for t in native_times)))
         goal(web_median <= 3 * native_median, "at most 3 times the native time")
+        print("drawing the pictures while the first box shows: %.0f ms median (%s)" % (
+            statistics.median(drawing_times), ", ".join("%.0f" % t for t in drawing_times)))
 
         # Processor time while the game waits for input, against a blank page: each alone in the
         # browser, after 2 s of rest.

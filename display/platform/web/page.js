@@ -42,7 +42,9 @@
     function drawPictures() {
         if (pictures.drawn || page.ended) return pictures.ok;
         pictures.drawn = true;
+        var start = performance.now();
         pictures.ok = Module._KbDrawPictures() === 1;
+        performance.measure('kribbelnest-pictures', { start: start });
         return pictures.ok;
     }
 
