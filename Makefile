@@ -22,8 +22,9 @@ FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick xfonts-base libx11-dev \
                     libxtst-dev python3 openbox weston dbus-daemon at-spi2-core tali
 
-# The game as a web page: emscripten for the game, a native build for the tools that draw the
-# pictures; headless Chromium for its tests, driven over the DevTools protocol from Python.
+# The game as a web page: emscripten for the game (which draws its own pictures), a native build for
+# the icons and the native pictures the page's are checked against; headless Chromium for its
+# tests, driven over the DevTools protocol from Python.
 WEB_BUILD ?= build-web
 WEB_HOST ?= build-web-host
 WEB_PORT ?= 8530
@@ -186,9 +187,9 @@ web:
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	scripts/web-site.sh $(WEB_BUILD) $(WEB_HOST)
 
-# The settings reader and the picture loader as WebAssembly under Node, then the page in
-# headless Chromium: boxes, board, rolls by click, tap and key, a whole game, scales, phone,
-# offline, manifest and the words for screen readers.
+# The settings reader, the picture loader and the drawn pictures as WebAssembly under Node, then
+# the page in headless Chromium: boxes, board, rolls by click, tap and key, a whole game, scales,
+# phone, offline, manifest and the words for screen readers.
 test-web:
 	@scripts/need-packages.sh $(WEB_TEST_PACKAGES)
 	$(MAKE) web WEB_TESTS=ON
