@@ -22,6 +22,21 @@ FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick xfonts-base libx11-dev \
                     libxtst-dev python3 openbox weston dbus-daemon at-spi2-core tali
 
+# The game as a web page: emscripten for the game (which draws its own pictures), a native build for
+# the icons and the native pictures the page's are checked against; headless Chromium for its
+# tests, driven over the DevTools protocol from Python.
+WEB_BUILD ?= build-web
+WEB_HOST ?= build-web-host
+WEB_PORT ?= 8530
+WEB_PACKAGES := cmake make g++ emscripten nodejs python3
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) googletest chromium python3-websocket fonts-dejavu-core
+WEB_GTEST := $(CURDIR)/build-web-gtest
+# Debian's emscripten: its prebuilt system libraries, and Node's modules for the compiler.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_TESTS ?= OFF
+# Debian's Python, which has the Debian packages the tests use.
+WEB_PYTHON := /usr/bin/python3
+
 .PHONY: play test bench fuzz test-asan test-tsan build package memcheck measure format format-check clean
 
 play:
@@ -156,6 +171,43 @@ package-windows: cross-windows
 	$(WINDOWS_WINE) cmake --build $(WINDOWS_BUILD) --target windows_package
 	@ls -l $(WINDOWS_BUILD)/package/*.zip $(WINDOWS_BUILD)/package/*.exe
 
+.PHONY: web test-web play-web measure-web
+
+# build-web/site: a folder that any static web server serves as it is.
+web:
+	@scripts/need-packages.sh $(WEB_PACKAGES) $(if $(filter ON,$(WEB_TESTS)),googletest)
+	cmake -S . -B $(WEB_HOST) -DKRIBBELNEST_WINDOW=OFF -DKRIBBELNEST_TESTS=OFF >/dev/null
+	cmake --build $(WEB_HOST) -j $(JOBS) --target embed_icon draw_pictures kribbelnest_pictures
+	$(if $(filter ON,$(WEB_TESTS)),test -f $(WEB_GTEST)/prefix/lib/cmake/GTest/GTestConfig.cmake || { \
+	    $(WEB_ENV) emcmake cmake -S /usr/src/googletest -B $(WEB_GTEST)/build -DCMAKE_BUILD_TYPE=Release \
+	        -DCMAKE_INSTALL_PREFIX=$(WEB_GTEST)/prefix -Dgtest_disable_pthreads=ON >/dev/null && \
+	    $(WEB_ENV) cmake --build $(WEB_GTEST)/build -j $(JOBS) && cmake --install $(WEB_GTEST)/build >/dev/null; })
+	$(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=MinSizeRel -DKRIBBELNEST_TESTS=$(WEB_TESTS) \
+	    -DKRIBBELNEST_HOST_BUILD=$(CURDIR)/$(WEB_HOST) -DGTest_DIR=$(WEB_GTEST)/prefix/lib/cmake/GTest >/dev/null
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	scripts/web-site.sh $(WEB_BUILD) $(WEB_HOST)
+
+# The settings reader, the picture loader and the drawn pictures as WebAssembly under Node, then
+# the page in headless Chromium: boxes, board, rolls by click, tap and key, a whole game, scales,
+# phone, offline, manifest and the words for screen readers.
+test-web:
+	@scripts/need-packages.sh $(WEB_TEST_PACKAGES)
+	$(MAKE) web WEB_TESTS=ON
+	cd $(WEB_BUILD) && ctest --output-on-failure -L web
+	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site
+
+# The page's figures of the README beside the native game (scripts/measure-web.py says how).
+measure-web: web
+	@scripts/need-packages.sh $(WEB_TEST_PACKAGES) $(MEASURE_PACKAGES)
+	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF
+	cmake --build build-game -j $(JOBS) --target kribbelnest
+	$(WEB_PYTHON) scripts/measure-web.py $(WEB_BUILD)/site build-game/kribbelnest 10
+
+# Serves the page on this machine and prints its address.
+play-web: web
+	@echo "Kribbelnest: http://localhost:$(WEB_PORT)/  (Ctrl+C ends)"
+	cd $(WEB_BUILD)/site && $(WEB_PYTHON) -m http.server --bind 127.0.0.1 $(WEB_PORT)
+
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
@@ -166,4 +218,5 @@ format-check:
 
 clean:
 	rm -rf build build-asan build-tsan build-bench build-fuzz
+	rm -rf $(WEB_BUILD) $(WEB_HOST) $(WEB_GTEST)
 	rm -rf $(WINDOWS_BUILD) $(WINDOWS_BUILD)-wineprefix build-win-gtest

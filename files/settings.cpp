@@ -3,6 +3,7 @@
 #include "files/settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "display/file_access.h"
@@ -243,6 +245,27 @@ bool BeyondDoubleRange(std::string_view number, int base) {
     return magnitude > 0;
 }
 
+// The number at the start of text (no sign, no blanks, no 0x) in the given format, as
+// std::from_chars reads it: out of range when it is too large or too small for a double.
+std::errc ParseDouble(std::string_view number, std::chars_format format, double& value) {
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    return std::from_chars(number.data(), number.data() + number.size(), value, format).ec;
+#else
+    // A C library without from_chars for double (WebAssembly's libc++): strtod in its only
+    // locale, "C", rounds the same way. A too small number that is not zero is kept, as
+    // from_chars keeps a subnormal one.
+    std::string text(format == std::chars_format::hex ? "0x" : "");
+    text.append(number);
+    errno = 0;
+    char* end = nullptr;
+    double result = std::strtod(text.c_str(), &end);
+    if (end == text.c_str()) return std::errc::invalid_argument;
+    if (errno == ERANGE && (std::isinf(result) || result == 0.0)) return std::errc::result_out_of_range;
+    value = result;
+    return std::errc();
+#endif
+}
+
 // The white space and the one sign that start a number, as the C library's conversions pass
 // over them: the index of what follows.
 size_t SkipBlanksAndSign(std::string_view text, bool& negative) {
@@ -282,8 +305,7 @@ double TextToDouble(std::string_view text) {
         }
         // from_chars takes neither a sign nor blanks here: both were dealt with above.
         if (!number.empty() && (number[0] == '.' || IsDigitOfBase(number[0], base))) {
-            auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value, format);
-            (void)end;
+            std::errc error = ParseDouble(number, format, value);
             if (error == std::errc::result_out_of_range)
                 value = BeyondDoubleRange(number, base) ? std::numeric_limits<double>::infinity() : 0.0;
             else if (error != std::errc())

@@ -489,8 +489,8 @@ struct TallCase {
     int32_t keptFrom, keptTo;  // buffer rows that hold the picture; the others keep their fill
 };
 
-constexpr uint64_t kRow24 = 104;  // a 34-pixel 24-bit row with its padding
-constexpr uint64_t kRow1 = 8;     // a 33-pixel 1-bit row: 5 pixel bytes and 3 of padding
+constexpr uint64_t kRow24 = 104;                // a 34-pixel 24-bit row with its padding
+[[maybe_unused]] constexpr uint64_t kRow1 = 8;  // a 33-pixel 1-bit row: 5 pixel bytes and 3 of padding
 
 const TallCase kTallCases[] = {
     {"bottomUp", 24, false, 34, 30000, 0, Ok, 0, 34},

@@ -1,10 +1,12 @@
 // The picture tool's file writers: the bytes of BMP, PNG and Windows icon (ICO) files for images
-// drawn on the canvas (bmp.cpp, png.cpp with its own deflate, ico.cpp).
+// drawn on the canvas (bmp.cpp, png.cpp with its own deflate, ico.cpp), and the files themselves
+// (write.cpp).
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tools/pictures/canvas.h"
@@ -21,6 +23,13 @@ std::vector<uint8_t> PngBytes(const Image& image, bool compressed = false);
 // A Windows icon file holding the images, one per size: those of 256 pixels as PNG (as Windows
 // stores them), the others as bitmaps, which every version of Windows reads.
 std::vector<uint8_t> IcoBytes(const std::vector<Image>& images);
+
+// Writes the bytes as the whole file; false (with a message) when that fails.
+bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// Draws the board background and the die faces and writes them into the folder as the game's
+// 24-bit BMP files ("Logo3.wurfl", "M1.wurfl" ...); false when a file cannot be written.
+bool WritePictureFiles(const std::string& folder);
 
 // Shared by the writers: little-endian integers of 1 to 4 bytes, and a channel of 0 to 1 as a
 // byte.

@@ -1,0 +1,269 @@
+// The browser backend of the platform interface, on the page's one thread. The game's waits
+// (dice pauses, boxes, the wait for input) suspend the program through emscripten's ASYNCIFY and
+// let the page run; the page's event handlers (page.js) change the input state through the
+// functions at the end of this file and wake the waiting game. Nothing runs while the game waits.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "display/frontend.h"
+#include "display/input.h"
+#include "display/platform.h"
+#include "display/platform/web/page_rules.h"
+#include "display/surface.h"
+#include "tools/pictures/picture_files.h"
+
+namespace {
+
+// The folder the game is "run from": the pictures and Kribbelnest.ini lie there (page.js).
+constexpr const char* kFolder = "/kribbelnest";
+constexpr const char* kExecutablePath = "/kribbelnest/kribbelnest";
+
+bool rowsPending = false;
+// Counts the changes of the input state; the game has seen those up to seenInput.
+uint32_t inputCount = 0;
+uint32_t seenInput = 0;
+// The board's scale in the page; the page gives the pointer from the board's own corner.
+BoardView boardView;
+std::vector<uint8_t> rgba;
+
+}  // namespace
+
+EM_ASYNC_JS(int, PageOpenBoard, (int width, int height, const char* title),
+            { return await Module.kbOpenBoard(width, height, UTF8ToString(title)); });
+EM_JS(void, PageCloseBoard, (), { Module.kbCloseBoard(); });
+EM_JS(void, PageSetTitle, (const char* title), { Module.kbSetTitle(UTF8ToString(title)); });
+EM_JS(void, PageSetIcon, (const uint8_t* rgba, int width, int height),
+      { Module.kbSetIcon(HEAPU8.slice(rgba, rgba + width * height * 4), width, height); });
+EM_JS(void, PageDrawRows, (const uint8_t* rgba, int width, int first, int count),
+      { Module.kbDrawRows(HEAPU8.subarray(rgba, rgba + width * count * 4), width, first, count); });
+EM_ASYNC_JS(void, PageWaitForInput, (), { await Module.kbWaitForInput(); });
+EM_ASYNC_JS(void, PageShowBox, (const char* caption, const char* text, int length),
+            { await Module.kbShowBox(UTF8ToString(caption), HEAPU8.slice(text, text + length)); });
+EM_JS(void, PageDescribe, (const char* text, int length, int news),
+      { Module.kbDescribe(HEAPU8.slice(text, text + length), news); });
+EM_JS(void, PageBeep, (int hertz, int milliseconds), { Module.kbBeep(hertz, milliseconds); });
+EM_JS(void, PageEnded, (int status), { Module.kbEnded(status); });
+
+namespace {
+
+// Copies the changed rows into the canvas, one run of rows at a time.
+void ShowChangedRows() {
+    if (!rowsPending) return;
+    rowsPending = false;
+    SurfaceGuard hold(surfaceLock);
+    DisplaySurface* surface = ActiveSurface();
+    if (!surface) return;
+    TakeChangedRows(*surface, [&](int32_t first, int32_t last) {
+        int32_t rows = last - first + 1;
+        size_t count = static_cast<size_t>(surface->width) * rows;
+        rgba.resize(count * 4);
+        const uint32_t* source = surface->pixels.data() + static_cast<size_t>(first) * surface->width;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t colour = source[i];
+            rgba[i * 4] = static_cast<uint8_t>(colour >> 16);
+            rgba[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
+            rgba[i * 4 + 2] = static_cast<uint8_t>(colour);
+            rgba[i * 4 + 3] = 0xFF;
+        }
+        PageDrawRows(rgba.data(), surface->width, first, rows);
+    });
+}
+
+// Runs the change on the open surface and wakes the game when it waits for input.
+template <typename Change>
+void ChangeInput(Change change) {
+    {
+        SurfaceGuard hold(surfaceLock);
+        DisplaySurface* surface = ActiveSurface();
+        if (!surface) return;
+        change(*surface);
+    }
+    ++inputCount;
+}
+
+}  // namespace
+
+// ---- the platform interface ----
+
+bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {
+    // The pictures arrive while the boxes before the board are read; the board waits for them.
+    if (!PageOpenBoard(width, height, title)) {
+        error = "the page could not load the pictures";
+        return false;
+    }
+    error.clear();
+    SurfaceGuard hold(surfaceLock);
+    if (DisplaySurface* surface = ActiveSurface()) {
+        surface->input.windowActive = 1;
+        rowsPending = true;
+    }
+    return true;
+}
+
+void PlatformCloseWindow() {
+    ShowChangedRows();
+    PageCloseBoard();
+}
+
+void PlatformSetWindowTitle(const char* title) { PageSetTitle(title); }
+
+uintptr_t PlatformWindowHandle() { return ActiveSurface() ? 1 : 0; }
+
+void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height) {
+    std::vector<uint8_t> icon(static_cast<size_t>(width) * height * 4);
+    for (size_t i = 0; i < icon.size() / 4; ++i) {
+        icon[i * 4] = static_cast<uint8_t>(pixels[i] >> 16);
+        icon[i * 4 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        icon[i * 4 + 2] = static_cast<uint8_t>(pixels[i]);
+        icon[i * 4 + 3] = static_cast<uint8_t>(pixels[i] >> 24);
+    }
+    PageSetIcon(icon.data(), width, height);
+}
+
+void PlatformWaitForWindowPass(int32_t) {
+    if (inputCount == seenInput) {
+        int held = surfaceLock.ReleaseAll();
+        ShowChangedRows();
+        PageWaitForInput();
+        surfaceLock.Reacquire(held);
+    }
+    seenInput = inputCount;
+}
+
+void PlatformRowsChanged() { rowsPending = true; }
+
+void PlatformSetBoardDescription(std::string_view text) {
+    PageDescribe(text.data(), static_cast<int>(text.size()), 0);
+}
+
+void PlatformAnnounceOnBoard(std::string_view news) {
+    PageDescribe(news.data(), static_cast<int>(news.size()), 1);
+}
+
+void PlatformShowMessage(const char* caption, std::string_view text) {
+    ShowChangedRows();
+    PageShowBox(caption, text.data(), static_cast<int>(text.size()));
+}
+
+void PlatformSleepMs(int32_t milliseconds) {
+    ShowChangedRows();
+    if (milliseconds > 0) emscripten_sleep(static_cast<unsigned>(milliseconds));
+}
+
+double PlatformClockSeconds() { return emscripten_get_now() / 1000.0; }
+
+std::string PlatformExecutablePath() { return kExecutablePath; }
+
+void PlatformBeep(int32_t hertz, int32_t milliseconds) {
+    PageBeep(hertz, milliseconds);
+    PlatformSleepMs(milliseconds);
+}
+
+void PlatformExit(int32_t status) {
+    ShowChangedRows();
+    PageEnded(status);
+    std::exit(status);
+}
+
+// ---- called by the page's event handlers ----
+
+extern "C" {
+
+// The room the page has for the board, in device pixels: the scale it is to be shown at, the
+// largest whole number that fits (as in full screen).
+EMSCRIPTEN_KEEPALIVE int32_t KbFitBoard(int32_t roomWidth, int32_t roomHeight, int32_t width,
+                                        int32_t height) {
+    boardView = FitBoard(width, height, roomWidth, roomHeight, 1, true);
+    // The page places the board itself (KbBoardOffset); the pointer comes from its corner.
+    boardView.offsetX = 0;
+    boardView.offsetY = 0;
+    return boardView.scale;
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t KbBoardOffset(int32_t room, int32_t size, int32_t scale, int32_t step) {
+    return PageBoardOffset(room, size, scale, step);
+}
+
+// The pointer at (x, y) device pixels from the board's top left corner; down: 1 pressed, -1
+// released, 0 moved (button: 1 left, 2 right, 4 middle).
+EMSCRIPTEN_KEEPALIVE void KbPointer(double x, double y, int32_t button, int32_t down) {
+    ChangeInput([&](DisplaySurface& surface) {
+        BoardPixel pixel = BoardPixelAt(boardView, x, y);
+        if (down && button)
+            PointerButton(surface, button, down > 0, pixel);
+        else
+            PlacePointer(surface, pixel);
+    });
+}
+
+EMSCRIPTEN_KEEPALIVE void KbPointerLeft() {
+    ChangeInput([](DisplaySurface& surface) { PointerLeftBoard(surface); });
+}
+
+EMSCRIPTEN_KEEPALIVE void KbWheel(int32_t step) {
+    ChangeInput([&](DisplaySurface& surface) { surface.input.wheelCount += step; });
+}
+
+}  // extern "C"
+
+namespace {
+
+// The key as page.js describes it: name is a KeyName's number (page.js keeps the same order),
+// letter its lower-case letter.
+KeyDescription DescribeKey(int32_t name, int32_t letter, int32_t modifiers, int32_t repeat) {
+    KeyDescription key;
+    if (name > 0 && name <= static_cast<int32_t>(KeyName::F11)) key.name = static_cast<KeyName>(name);
+    if (letter >= 'a' && letter <= 'z') key.letter = static_cast<char>(letter);
+    key.alt = modifiers & 1;
+    key.control = modifiers & 2;
+    key.super = modifiers & 4;
+    key.repeat = repeat != 0;
+    return key;
+}
+
+}  // namespace
+
+extern "C" {
+
+// A key (PC set-1 scancode, 0 for none) pressed or released, described as for DescribeKey
+// (modifiers: 1 Alt, 2 Ctrl, 4 the system key). Returns 1 when the press asks for full screen,
+// which the page switches.
+EMSCRIPTEN_KEEPALIVE int32_t KbKey(int32_t scancode, int32_t down, int32_t repeat, int32_t name,
+                                   int32_t letter, int32_t modifiers) {
+    KeyDescription key = DescribeKey(name, letter, modifiers, repeat);
+    KeyAction action = down ? BoardKeyAction(key) : KeyAction::Nothing;
+    if (action == KeyAction::FullScreen) return 1;
+    ChangeInput([&](DisplaySurface& surface) {
+        bool known = scancode > 0 && scancode < 128;
+        if (known) surface.input.keyStates[scancode] = down ? 1 : 0;
+        if (!down || repeat) return;
+        if (known) RecordKeyPress(surface, scancode);
+        if (action == KeyAction::Roll) RecordBoardKey(surface, BoardKey::Roll);
+        if (action == KeyAction::Bank) RecordBoardKey(surface, BoardKey::Bank);
+    });
+    return 0;
+}
+
+// Whether the key, pressed and let go in a box, closes it.
+EMSCRIPTEN_KEEPALIVE int32_t KbClosesBox(int32_t name) {
+    return ClosesBox(DescribeKey(name, 0, 0, 0)) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void KbFocus(int32_t active) {
+    ChangeInput([&](DisplaySurface& surface) { SetWindowActive(surface, active != 0); });
+}
+
+// Draws the board and dice pictures into the game's folder, the same files the native build
+// draws beside the game; 1 when all were written.
+EMSCRIPTEN_KEEPALIVE int32_t KbDrawPictures() { return pictures::WritePictureFiles(kFolder) ? 1 : 0; }
+
+// The surface's pixels 0xAARRGGBB, for the page's tests; nullptr without a board.
+EMSCRIPTEN_KEEPALIVE const uint32_t* KbSurfacePixels() {
+    DisplaySurface* surface = ActiveSurface();
+    return surface ? surface->pixels.data() : nullptr;
+}
+
+}  // extern "C"

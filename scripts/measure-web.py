@@ -1,0 +1,188 @@
+#!/usr/bin/python3
+"""Measures the game's web page in headless Chromium, served from localhost, beside the native game
+in one run: the bytes the page transfers (gzipped), the time from navigation to the first box
+against the native game's start to its first box, the page's processor time while the game
+waits for input against a blank page, and the time from an input event to the new die drawn.
+
+Usage: scripts/measure-web.py SITE_FOLDER NATIVE_GAME [RUNS]   (Debian's /usr/bin/python3)
+
+How each figure is taken:
+ - bytes: every file of the site compressed with gzip -9 (what a server that compresses sends),
+   all of them, and those the page has asked for when its first box shows.
+ - first box: performance.mark at the box's showModal, from the navigation's start, in a new tab
+   with the browser's cache and the service worker bypassed; the native game's time is the
+   measuring probe's first_ms (scripts/measure-game-probe.cpp: start to the first window that
+   shows content, the first box) on a private Xvfb. Runs alternate; medians. In the same tabs:
+   the time the page spends drawing the pictures once the first box shows (performance.measure).
+ - processor time: the DevTools protocol's TaskDuration of the page's main thread over 10 s
+   while the game waits for input, and the same for a tab with about:blank.
+ - input to die: event.timeStamp of a key W to the first row copied into the canvas after it,
+   30 rolls; median and largest.
+A goal missed is said with MISSED and makes the exit status 1."""
+import gzip
+import os
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+import chromium  # noqa: E402
+
+
+def gzipped(path):
+    return len(gzip.compress(open(path, "rb").read(), 9))
+
+
+def native_first_box(game, runs):
+    scratch = tempfile.mkdtemp(prefix="kribbelnest-measure-web-")
+    probe = os.path.join(scratch, "probe")
+    subprocess.run(["g++", "-O2", "-std=c++20", os.path.join(ROOT, "scripts", "measure-game-probe.cpp"),
+                    "-o", probe, "-lX11", "-l:libXtst.so.6"], check=True)
+    read, write = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            pass_fds=(write,), stderr=subprocess.DEVNULL)
+    os.close(write)
+    display = ""
+    while not display.endswith("\n"):
+        display += os.read(read, 16).decode()
+    os.close(read)
+    env = dict(os.environ, DISPLAY=":" + display.strip())
+    times = []
+    try:
+        for run in range(runs + 1):
+            work = os.path.join(scratch, "run%d" % run)
+            os.makedirs(work)
+            out = subprocess.run([probe, "window", work, os.path.abspath(game)], env=env, capture_output=True,
+                                 text=True, timeout=120).stdout
+            values = [line.split()[1] for line in out.splitlines() if line.startswith("first_ms")]
+            if run and values and values[0] != "none":
+                times.append(float(values[0]))  # the first start only fills the caches
+            yield
+    finally:
+        xvfb.terminate()
+        xvfb.wait()
+    native_first_box.times = times
+
+
+def web_first_box(browser, site):
+    page = browser.page()
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", cacheDisabled=True)
+    page.send("Network.setBypassServiceWorker", bypass=True)
+    page.emulate(800, 600, 1)
+    site.requests.clear()
+    page.navigate(site.url)
+    page.wait_for("document.body && document.body.dataset.waiting === 'box'")
+    first = page.evaluate("performance.getEntriesByName('kribbelnest-box')[0].startTime")
+    asked = list(site.requests)
+    drawing = page.wait_for("(performance.getEntriesByName('kribbelnest-pictures')[0] || {}).duration")
+    page.close()
+    return first, asked, drawing
+
+
+def main():
+    folder, game = sys.argv[1], sys.argv[2]
+    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    missed = []
+
+    def goal(met, text):
+        print("  %s (goal %s)" % ("met" if met else "MISSED", text))
+        if not met:
+            missed.append(text)
+
+    files = sorted(os.listdir(folder))
+    total = sum(gzipped(os.path.join(folder, f)) for f in files)
+    raw = sum(os.path.getsize(os.path.join(folder, f)) for f in files)
+    site = chromium.Site(folder)
+    browser = chromium.Browser()
+    try:
+        web_times = []
+        asked = []
+        drawing_times = []
+        native = native_first_box(game, runs)
+        next(native)  # the native game's uncounted first start
+        for _ in range(runs):
+            first, asked, drawing = web_first_box(browser, site)
+            web_times.append(first)
+            drawing_times.append(drawing)
+            next(native, None)
+        for _ in native:
+            pass
+        native_times = getattr(native_first_box, "times", [])
+        before_box = sorted({path.lstrip("/").split("?")[0] or "index.html" for path in asked})
+        before_bytes = sum(gzipped(os.path.join(folder, f)) for f in before_box if os.path.exists(os.path.join(folder, f)))
+        needed = sum(gzipped(os.path.join(folder, f)) for f in ("index.html", "kribbelnest.js", "kribbelnest.wasm"))
+
+        print("bytes: the whole site %d KB gzipped (%d KB as stored), %d files" % (total / 1000, raw / 1000, len(files)))
+        goal(total <= 300_000, "at most 300 KB in all")
+        print("bytes before the first box: page, script and WebAssembly %d KB gzipped; asked for by then %d KB"
+              % (needed / 1000, before_bytes / 1000))
+        goal(needed <= 100_000, "at most 100 KB before the first box")
+        web_median = statistics.median(web_times)
+        native_median = statistics.median(native_times) if native_times else float("nan")
+        print("first box: page %.0f ms median (%s), native game %.0f ms median (%s)" % (
+            web_median, ", ".join("%.0f" % t for t in web_times), native_median,
+            ", ".join("%.0f" % t for t in native_times)))
+        goal(web_median <= 3 * native_median, "at most 3 times the native time")
+        print("drawing the pictures while the first box shows: %.0f ms median (%s)" % (
+            statistics.median(drawing_times), ", ".join("%.0f" % t for t in drawing_times)))
+
+        # Processor time while the game waits for input, against a blank page: each alone in the
+        # browser, after 2 s of rest.
+        def task_ms(tab):
+            tab.send("Performance.enable", timeDomain="threadTicks")
+            time.sleep(2)
+            def seconds():
+                return {m["name"]: m["value"] for m in tab.send("Performance.getMetrics")["metrics"]}["TaskDuration"]
+            start = seconds()
+            time.sleep(10)
+            return (seconds() - start) * 1000
+
+        blank = browser.page()
+        blank.navigate("about:blank")
+        blank_ms = task_ms(blank)
+        blank.send("Page.close")
+        page = browser.page()
+        page.emulate(800, 600, 1)
+        page.navigate(site.url + "?ini=0,100000,10")
+        for _ in range(3):
+            page.wait_for("document.body.dataset.waiting === 'box'")
+            page.key("Enter")
+        page.wait_for("document.body.dataset.waiting === 'input'")
+        game_ms = task_ms(page)
+        print("processor time over 10 s: page waiting for input %.2f ms, blank page %.2f ms" % (game_ms, blank_ms))
+        goal(game_ms <= blank_ms + 0.5, "no more than a blank page (within 0.5 ms of measuring)")
+
+        # Input event to the new die drawn: the first rows copied into the canvas after the event.
+        # The game runs (and draws) within the page's own key handler, before a listener added here.
+        page.evaluate("(function(){var draw=Module.kbDrawRows;window.kbDraws=[];window.kbKeys=[];"
+                      "Module.kbDrawRows=function(){kbDraws.push(performance.now());"
+                      "return draw.apply(this,arguments);};"
+                      "window.addEventListener('keydown',function(e){kbKeys.push(e.timeStamp);},true);})()")
+        delays = []
+        for _ in range(30):
+            page.wait_for("document.body.dataset.waiting")
+            if page.evaluate("document.body.dataset.waiting") == "box":
+                page.key("Enter")
+                continue
+            page.key("w")
+            page.wait_for("document.body.dataset.waiting")
+            delays.append(page.evaluate("(function(){var k=kbKeys[kbKeys.length-1];"
+                                        "var d=kbDraws.filter(function(t){return t>=k;});return d[0]-k;})()"))
+        print("input to the new die drawn: median %.2f ms, largest %.2f ms, %d rolls" % (
+            statistics.median(delays), max(delays), len(delays)))
+        goal(statistics.median(delays) <= 2, "median at most 2 ms")
+        errors = page.errors()
+        if errors:
+            print("console errors:", errors)
+    finally:
+        browser.close()
+        site.stop()
+    return 1 if missed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
