@@ -49,3 +49,14 @@ void RecordBoardKey(DisplaySurface& surface, BoardKey key);
 void ForgetInput(DisplaySurface& surface);
 // Presses not yet seen are dropped: they were made while the game was not looking (a box).
 void ForgetPresses(DisplaySurface& surface);
+
+// Runs change(surface) on the open surface under surfaceLock, for a backend's input events; false
+// (and nothing run) while no surface is open, when there is no game to wake either.
+template <typename Change>
+bool ChangeOpenSurface(Change change) {
+    SurfaceGuard hold(surfaceLock);
+    DisplaySurface* surface = ActiveSurface();
+    if (!surface) return false;
+    change(*surface);
+    return true;
+}

@@ -55,13 +55,7 @@ int32_t ButtonBit(guint button) {
 // Runs the change on the open surface under surfaceLock and wakes the game thread.
 template <typename Change>
 void ChangeInput(Change change) {
-    {
-        SurfaceGuard hold(surfaceLock);
-        DisplaySurface* surface = ActiveSurface();
-        if (!surface) return;
-        change(*surface);
-    }
-    InputChanged();
+    if (ChangeOpenSurface(change)) InputChanged();
 }
 
 void UpdateActive(GameWindow& game) {

@@ -13,12 +13,11 @@
 #include "display/platform.h"
 #include "display/platform/web/page_rules.h"
 #include "display/surface.h"
-#include "tools/pictures/picture_files.h"
 
 namespace {
 
-// The folder the game is "run from": the pictures and Kribbelnest.ini lie there (page.js).
-constexpr const char* kFolder = "/kribbelnest";
+// The game is "run from" the folder /kribbelnest of the in-memory file system: the pictures and
+// Kribbelnest.ini lie there (page.js).
 constexpr const char* kExecutablePath = "/kribbelnest/kribbelnest";
 
 bool rowsPending = false;
@@ -75,13 +74,7 @@ void ShowChangedRows() {
 // Runs the change on the open surface and wakes the game when it waits for input.
 template <typename Change>
 void ChangeInput(Change change) {
-    {
-        SurfaceGuard hold(surfaceLock);
-        DisplaySurface* surface = ActiveSurface();
-        if (!surface) return;
-        change(*surface);
-    }
-    ++inputCount;
+    if (ChangeOpenSurface(change)) ++inputCount;
 }
 
 }  // namespace
@@ -125,10 +118,9 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
 
 void PlatformWaitForWindowPass(int32_t) {
     if (inputCount == seenInput) {
-        int held = surfaceLock.ReleaseAll();
+        SurfaceUnlock unlocked;
         ShowChangedRows();
         PageWaitForInput();
-        surfaceLock.Reacquire(held);
     }
     seenInput = inputCount;
 }
@@ -255,10 +247,6 @@ EMSCRIPTEN_KEEPALIVE int32_t KbClosesBox(int32_t name) {
 EMSCRIPTEN_KEEPALIVE void KbFocus(int32_t active) {
     ChangeInput([&](DisplaySurface& surface) { SetWindowActive(surface, active != 0); });
 }
-
-// Draws the board and dice pictures into the game's folder, the same files the native build
-// draws beside the game; 1 when all were written.
-EMSCRIPTEN_KEEPALIVE int32_t KbDrawPictures() { return pictures::WritePictureFiles(kFolder) ? 1 : 0; }
 
 // The surface's pixels 0xAARRGGBB, for the page's tests; nullptr without a board.
 EMSCRIPTEN_KEEPALIVE const uint32_t* KbSurfacePixels() {
