@@ -196,12 +196,12 @@ test-web:
 	cd $(WEB_BUILD) && ctest --output-on-failure -L web
 	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site
 
-# The page's figures of the README beside the native game (scripts/measure-web.py says how).
+# The page's figures of the README beside the native game (measure/web.py says how).
 measure-web: web
 	@scripts/need-packages.sh $(WEB_TEST_PACKAGES) $(MEASURE_PACKAGES)
-	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF
-	cmake --build build-game -j $(JOBS) --target kribbelnest
-	$(WEB_PYTHON) scripts/measure-web.py $(WEB_BUILD)/site build-game/kribbelnest 10
+	cmake -S . -B build-game -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKRIBBELNEST_TESTS=OFF -DKRIBBELNEST_MEASURE=ON
+	cmake --build build-game -j $(JOBS) --target kribbelnest game_probe
+	$(WEB_PYTHON) measure/web.py $(WEB_BUILD)/site build-game/kribbelnest 10
 
 # Serves the page on this machine and prints its address.
 play-web: web

@@ -4,14 +4,14 @@ in one run: the bytes the page transfers (gzipped), the time from navigation to 
 against the native game's start to its first box, the page's processor time while the game
 waits for input against a blank page, and the time from an input event to the new die drawn.
 
-Usage: scripts/measure-web.py SITE_FOLDER NATIVE_GAME [RUNS]   (Debian's /usr/bin/python3)
+Usage: measure/web.py SITE_FOLDER NATIVE_GAME [RUNS]   (Debian's /usr/bin/python3)
 
 How each figure is taken:
  - bytes: every file of the site compressed with gzip -9 (what a server that compresses sends),
    all of them, and those the page has asked for when its first box shows.
  - first box: performance.mark at the box's showModal, from the navigation's start, in a new tab
    with the browser's cache and the service worker bypassed; the native game's time is the
-   measuring probe's first_ms (scripts/measure-game-probe.cpp: start to the first window that
+   measuring probe's first_ms (measure/game_probe.cpp: start to the first window that
    shows content, the first box) on a private Xvfb. Runs alternate; medians. In the same tabs:
    the time the page spends drawing the pictures once the first box shows (performance.measure).
  - processor time: the DevTools protocol's TaskDuration of the page's main thread over 10 s
@@ -38,9 +38,8 @@ def gzipped(path):
 
 def native_first_box(game, runs):
     scratch = tempfile.mkdtemp(prefix="kribbelnest-measure-web-")
-    probe = os.path.join(scratch, "probe")
-    subprocess.run(["g++", "-O2", "-std=c++20", os.path.join(ROOT, "scripts", "measure-game-probe.cpp"),
-                    "-o", probe, "-lX11", "-l:libXtst.so.6"], check=True)
+    # The measuring probe is built beside the game (make measure-web: -DKRIBBELNEST_MEASURE=ON).
+    probe = os.path.join(os.path.dirname(os.path.abspath(game)), "measure", "game_probe")
     read, write = os.pipe()
     xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
                             pass_fds=(write,), stderr=subprocess.DEVNULL)

@@ -1,7 +1,7 @@
 """The game's web page in headless Chromium, played as a player would: the three boxes, the board
 against the native one, rolls by click, tap and key, a bank and its box, a whole game, Escape,
 the scales of device pixels, the phone, the page without a network, the manifest and the words
-for screen readers. No test here measures speed (scripts/measure-web.py does).
+for screen readers. No test here measures speed (measure/web.py does).
 
 The native board is docs/board.png by default: the native game's window after its three boxes,
 as scripts/screenshot.sh captures it (take it again when the board's drawing changes).
