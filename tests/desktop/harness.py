@@ -590,7 +590,36 @@ class XServer:
 
 
 
-class Weston:
+class NestedCompositor:
+    """What the nested compositors share: their process, its log and a private XDG_RUNTIME_DIR,
+    all ended and removed on leaving."""
+
+    _process = None
+    runtime_dir = None
+    log = None
+
+    def log_tail(self, size=3000):
+        try:
+            with open(self.log, errors="replace") as f:
+                return f.read()[-size:]
+        except (OSError, TypeError):
+            return ""
+
+    def __exit__(self, *exc):
+        if self._process and self._process.poll() is None:
+            self._process.terminate()
+            try:
+                self._process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._process.kill()
+                self._process.wait(timeout=10)
+        if self.runtime_dir:
+            shutil.rmtree(self.runtime_dir, ignore_errors=True)
+            self.runtime_dir = None
+        return False
+
+
+class Weston(NestedCompositor):
     """A nested Wayland compositor: Debian's weston with its X11 backend on the XServer, so that
     what it shows is an X window ("Weston Compositor - screen0") that screenshots, clicks and keys
     reach. It listens on a socket of its own name in a private XDG_RUNTIME_DIR (mode 0700);
@@ -657,29 +686,9 @@ class Weston:
     def running(self):
         return self._process is not None and self._process.poll() is None
 
-    def log_tail(self, size=3000):
-        try:
-            with open(self.log, errors="replace") as f:
-                return f.read()[-size:]
-        except OSError:
-            return ""
-
     def screenshot(self):
         """What the compositor shows now."""
         return self.x.screenshot(self.output)
-
-    def __exit__(self, *exc):
-        if self._process and self._process.poll() is None:
-            self._process.terminate()
-            try:
-                self._process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait(timeout=10)
-        if self.runtime_dir:
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
-            self.runtime_dir = None
-        return False
 
 
 def run_as(user):
@@ -689,7 +698,7 @@ def run_as(user):
     return ["setpriv", "--reuid=%d" % user[0], "--regid=%d" % user[1], "--clear-groups"]
 
 
-class Sway:
+class Sway(NestedCompositor):
     """A nested sway (wlroots' X11 backend on the XServer, drawing without a GPU), with XWayland.
     Sway refuses to run as root: run by root, it runs as nobody, and so must the programs that
     reach its XWayland (start them with user=sway.user). Its output is the XServer's window at
@@ -812,28 +821,11 @@ class Sway:
     def wait_view(self, condition, timeout=10, what="a window"):
         return wait_until(lambda: next((v for v in self.views() if condition(v)), None), timeout, what=what)
 
-    def log_tail(self, size=3000):
-        try:
-            with open(self.log, errors="replace") as f:
-                return f.read()[-size:]
-        except OSError:
-            return ""
-
     def __exit__(self, *exc):
         for watcher in self._watchers:
             watcher.kill()
             watcher.wait(timeout=10)
-        if self._process and self._process.poll() is None:
-            self._process.terminate()
-            try:
-                self._process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                self._process.kill()
-                self._process.wait(timeout=10)
-        if self.runtime_dir:
-            shutil.rmtree(self.runtime_dir, ignore_errors=True)
-            self.runtime_dir = None
-        return False
+        return super().__exit__(*exc)
 
 
 # ---- what a screen reader sees ----
