@@ -117,9 +117,9 @@ def main():
 
         print("bytes: the whole site %d KB gzipped (%d KB as stored), %d files" % (total / 1000, raw / 1000, len(files)))
         goal(total <= 300_000, "at most 300 KB in all")
-        print("bytes before the first box: page, script and WebAssembly %d KB gzipped; asked for by then %d KB"
-              % (needed / 1000, before_bytes / 1000))
-        goal(needed <= 100_000, "at most 100 KB before the first box")
+        print("bytes before the first box: %d KB gzipped, all the page asked for by then (%s); of it the page, "
+              "script and WebAssembly %d KB" % (before_bytes / 1000, ", ".join(before_box), needed / 1000))
+        goal(before_bytes <= 100_000, "at most 100 KB before the first box")
         web_median = statistics.median(web_times)
         native_median = statistics.median(native_times) if native_times else float("nan")
         print("first box: page %.0f ms median (%s), native game %.0f ms median (%s)" % (

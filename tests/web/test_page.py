@@ -312,6 +312,8 @@ def test_offline_reload_plays(site, browser):
 def test_manifest_installable(site, browser):
     play = Play(site, browser)
     open_with_service_worker(play)
+    # The page links its manifest once the first box is on the screen.
+    play.page.wait_for("document.querySelector('link[rel=\"manifest\"]') !== null")
     manifest = play.page.send("Page.getAppManifest")
     assert manifest.get("errors") == [], manifest.get("errors")
     errors = play.page.send("Page.getInstallabilityErrors")["installabilityErrors"]

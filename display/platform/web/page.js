@@ -39,7 +39,18 @@
     // read (after it has been painted), or when the board opens without a box before it.
     var pictures = { drawn: false, ok: false, waiting: false };
 
+    // The manifest (and the icons the browser then fetches for it) is linked once the first box
+    // is on the screen, so that nothing but the page, its script and its WebAssembly comes first.
+    function linkManifest() {
+        if (document.querySelector('link[rel="manifest"]')) return;
+        var link = document.createElement('link');
+        link.rel = 'manifest';
+        link.href = 'manifest.webmanifest';
+        document.head.appendChild(link);
+    }
+
     function drawPictures() {
+        linkManifest();
         if (pictures.drawn || page.ended) return pictures.ok;
         pictures.drawn = true;
         var start = performance.now();
@@ -51,7 +62,10 @@
     function drawPicturesSoon() {
         if (pictures.drawn || pictures.waiting) return;
         pictures.waiting = true;
-        requestAnimationFrame(function () { setTimeout(drawPictures, 0); });
+        requestAnimationFrame(function () {
+            linkManifest();
+            setTimeout(drawPictures, 0);
+        });
     }
 
     function settingsFromAddress() {
