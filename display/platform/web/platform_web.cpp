@@ -48,6 +48,17 @@ EM_JS(void, PageEnded, (int status), { Module.kbEnded(status); });
 
 namespace {
 
+// The count pixels 0xAARRGGBB as the canvas's bytes R, G, B, A: opaque unless keepAlpha.
+void ToRgba(const uint32_t* pixels, size_t count, bool keepAlpha, std::vector<uint8_t>& out) {
+    out.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+        out[i * 4] = static_cast<uint8_t>(pixels[i] >> 16);
+        out[i * 4 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
+        out[i * 4 + 2] = static_cast<uint8_t>(pixels[i]);
+        out[i * 4 + 3] = keepAlpha ? static_cast<uint8_t>(pixels[i] >> 24) : 0xFF;
+    }
+}
+
 // Copies the changed rows into the canvas, one run of rows at a time.
 void ShowChangedRows() {
     if (!rowsPending) return;
@@ -58,15 +69,7 @@ void ShowChangedRows() {
     TakeChangedRows(*surface, [&](int32_t first, int32_t last) {
         int32_t rows = last - first + 1;
         size_t count = static_cast<size_t>(surface->width) * rows;
-        rgba.resize(count * 4);
-        const uint32_t* source = surface->pixels.data() + static_cast<size_t>(first) * surface->width;
-        for (size_t i = 0; i < count; ++i) {
-            uint32_t colour = source[i];
-            rgba[i * 4] = static_cast<uint8_t>(colour >> 16);
-            rgba[i * 4 + 1] = static_cast<uint8_t>(colour >> 8);
-            rgba[i * 4 + 2] = static_cast<uint8_t>(colour);
-            rgba[i * 4 + 3] = 0xFF;
-        }
+        ToRgba(surface->pixels.data() + static_cast<size_t>(first) * surface->width, count, false, rgba);
         PageDrawRows(rgba.data(), surface->width, first, rows);
     });
 }
@@ -82,9 +85,9 @@ void ChangeInput(Change change) {
 // ---- the platform interface ----
 
 bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::string& error) {
-    // The pictures arrive while the boxes before the board are read; the board waits for them.
+    // The pictures are drawn while the boxes before the board are read; the board waits for them.
     if (!PageOpenBoard(width, height, title)) {
-        error = "the page could not load the pictures";
+        error = "the page could not draw the pictures";
         return false;
     }
     error.clear();
@@ -106,13 +109,8 @@ void PlatformSetWindowTitle(const char* title) { PageSetTitle(title); }
 uintptr_t PlatformWindowHandle() { return ActiveSurface() ? 1 : 0; }
 
 void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height) {
-    std::vector<uint8_t> icon(static_cast<size_t>(width) * height * 4);
-    for (size_t i = 0; i < icon.size() / 4; ++i) {
-        icon[i * 4] = static_cast<uint8_t>(pixels[i] >> 16);
-        icon[i * 4 + 1] = static_cast<uint8_t>(pixels[i] >> 8);
-        icon[i * 4 + 2] = static_cast<uint8_t>(pixels[i]);
-        icon[i * 4 + 3] = static_cast<uint8_t>(pixels[i] >> 24);
-    }
+    std::vector<uint8_t> icon;
+    ToRgba(pixels, static_cast<size_t>(width) * height, true, icon);
     PageSetIcon(icon.data(), width, height);
 }
 
