@@ -29,7 +29,8 @@ WEB_BUILD ?= build-web
 WEB_HOST ?= build-web-host
 WEB_PORT ?= 8530
 WEB_PACKAGES := cmake make g++ emscripten nodejs python3
-WEB_TEST_PACKAGES := $(WEB_PACKAGES) googletest chromium python3-websocket fonts-dejavu-core
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) googletest chromium python3-websocket fonts-dejavu-core \
+    firefox-esr xvfb xdotool python3-gi gir1.2-gtk-3.0 gir1.2-webkit2-4.1 libgl1-mesa-dri
 WEB_GTEST := $(CURDIR)/build-web-gtest
 # Debian's emscripten: its prebuilt system libraries, and Node's modules for the compiler.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
@@ -189,12 +190,14 @@ web:
 
 # The settings reader, the picture loader and the drawn pictures as WebAssembly under Node, then
 # the page in headless Chromium: boxes, board, rolls by click, tap and key, a whole game, scales,
-# phone, offline, manifest and the words for screen readers.
+# phone, offline, manifest and the words for screen readers; the main cases again in Firefox ESR
+# (headless, WebDriver BiDi) and WebKitGTK (on a private Xvfb).
 test-web:
 	@scripts/need-packages.sh $(WEB_TEST_PACKAGES)
 	$(MAKE) web WEB_TESTS=ON
 	cd $(WEB_BUILD) && ctest --output-on-failure -L web
 	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site
+	$(WEB_PYTHON) tests/web/test_engines.py $(WEB_BUILD)/site
 
 # The page's figures of the README beside the native game (measure/web.py says how).
 measure-web: web

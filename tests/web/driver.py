@@ -50,7 +50,7 @@ class Driver:
         text = self.run("JSON.stringify([(%s)])" % expression)
         return json.loads(text)[0]
 
-    def wait_for(self, expression, seconds=30):
+    def wait_for(self, expression, seconds=60):
         """Waits until the expression is true (a condition, never a measure of speed)."""
         deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:

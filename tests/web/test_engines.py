@@ -8,6 +8,7 @@ Usage: test_engines.py SITE_FOLDER [ENGINE...]   (engines: firefox, webkit; both
 KRIBBELNEST_WEB_TEST=name runs only the cases whose name contains it)"""
 import os
 import sys
+import threading
 import time
 import traceback
 
@@ -85,16 +86,19 @@ class Play:
         left, top, width, height = self.engine.evaluate(rectangle("board"))
         return left + (x + 0.5) * width / BOARD_WIDTH, top + (y + 0.5) * height / BOARD_HEIGHT
 
-    def press(self, action):
+    def press(self, action, what="the press"):
         """A click or key while the game waits for input; returns once the game has answered it
         (a press that nothing answers fails here)."""
         assert self.waiting() == "input", self.engine.name
         self.engine.evaluate(MARK)
         action()
-        self.engine.wait_for(ANSWERED)
+        try:
+            self.engine.wait_for(ANSWERED)
+        except AssertionError:
+            raise AssertionError("%s: nothing answered %s" % (self.engine.name, what)) from None
 
-    def roll_by_click(self):
-        self.press(lambda: self.engine.click(*self.board_point(*ROLL)))
+    def roll_by_click(self, what="a click on Würfeln"):
+        self.press(lambda: self.engine.click(*self.board_point(*ROLL)), what)
 
     def human_die(self):
         return self.engine.evaluate(DESCRIPTION).split("Ihr Würfel: ")[1].split(".")[0]
@@ -148,14 +152,14 @@ def test_bank_by_click_then_roll_by_click(site, engine):
                 play.close_box("click")
             if play.turn_sum():
                 break
-        play.press(lambda: engine.click(*play.board_point(*BANK)))
+        play.press(lambda: engine.click(*play.board_point(*BANK)), "a click on Sichern")
         text = play.close_box("click")
         assert text.startswith("Sie haben in dieser Runde ") and text.endswith(" Punkte erspielt!"), text
         while play.waiting() == "box":  # the computer's turn
             play.close_box("click")
         assert engine.evaluate(DESCRIPTION).startswith("Sie sind am Zug."), bank
         # The very next click on Würfeln rolls.
-        play.roll_by_click()
+        play.roll_by_click("the first click on Würfeln after bank %d" % (bank + 1))
         news = engine.evaluate(NEWS)
         assert news.startswith("Sie: "), (bank, news)
         while play.waiting() == "box":
@@ -239,39 +243,55 @@ def engines(names):
     return made
 
 
+def run_engine(name, make, site, only):
+    """Every case in one engine; returns (passed, failed, what it printed)."""
+    lines = []
+    passed = failed = 0
+    start = time.monotonic()
+    try:
+        engine = make()
+    except Exception:
+        return 0, 1, ["FAIL %s: could not start" % name, traceback.format_exc()]
+    try:
+        for test in TESTS:
+            if only and only not in test.__name__:
+                continue
+            began = time.monotonic()
+            try:
+                test(site, engine)
+                passed += 1
+                lines.append("PASS %s %s (%.0f s)" % (name, test.__name__, time.monotonic() - began))
+            except Exception:
+                failed += 1
+                lines += ["FAIL %s %s" % (name, test.__name__), traceback.format_exc()]
+    finally:
+        engine.close()
+    lines.append("%s: %.0f s" % (name, time.monotonic() - start))
+    return passed, failed, lines
+
+
 def main():
     folder = sys.argv[1]
     chosen = engines(sys.argv[2:] or ["firefox", "webkit"])
     only = os.environ.get("KRIBBELNEST_WEB_TEST")
     site = chromium.Site(folder)
-    passed = failed = 0
+    # The engines play side by side (most of a game is its own pauses); each prints when done.
+    results = {}
+    threads = [threading.Thread(target=lambda name=name, make=make: results.__setitem__(
+        name, run_engine(name, make, site, only))) for name, make in chosen.items()]
     try:
-        for name, make in chosen.items():
-            start = time.monotonic()
-            try:
-                engine = make()
-            except Exception:
-                failed += 1
-                print("FAIL %s: could not start" % name, flush=True)
-                traceback.print_exc()
-                continue
-            try:
-                for test in TESTS:
-                    if only and only not in test.__name__:
-                        continue
-                    try:
-                        test(site, engine)
-                        passed += 1
-                        print("PASS %s %s" % (name, test.__name__), flush=True)
-                    except Exception:
-                        failed += 1
-                        print("FAIL %s %s" % (name, test.__name__), flush=True)
-                        traceback.print_exc()
-            finally:
-                engine.close()
-            print("%s: %.0f s" % (name, time.monotonic() - start), flush=True)
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
     finally:
         site.stop()
+    passed = failed = 0
+    for name in chosen:
+        engine_passed, engine_failed, lines = results.get(name, (0, 1, ["FAIL %s: no result" % name]))
+        passed += engine_passed
+        failed += engine_failed
+        print("\n".join(lines), flush=True)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed or not passed else 0
 
