@@ -103,6 +103,14 @@ class Play:
     def human_die(self):
         return self.engine.evaluate(DESCRIPTION).split("Ihr Würfel: ")[1].split(".")[0]
 
+    def assert_rolled(self, what):
+        """The player's die shows a roll, and the news tells it unless a 1 gave the die to the
+        computer (whose news may have followed by now)."""
+        die = self.human_die()
+        news = self.engine.evaluate(NEWS)
+        assert die in ("1", "2", "3", "4", "5", "6"), (self.engine.name, what, die)
+        assert die == "1" or news.startswith("Sie: %s. " % die), (self.engine.name, what, news)
+
     def turn_sum(self):
         return int(self.engine.evaluate(DESCRIPTION).split("Punkte in dieser Runde: ")[1].split(".")[0])
 
@@ -134,10 +142,8 @@ def test_roll_by_click_and_key(site, engine):
         play = Play(site, engine, "?ini=0,1000,10")
         play.through_introduction()
         assert play.human_die() == "noch keiner", name
-        play.press(lambda: action(play))
-        news = engine.evaluate(NEWS)
-        assert news.startswith("Sie: "), (name, news)
-        assert play.human_die() != "noch keiner" or "1" in news, (name, news)
+        play.press(lambda: action(play), name)
+        play.assert_rolled(name)
         assert engine.errors() == [], (name, engine.errors())
 
 
@@ -159,9 +165,9 @@ def test_bank_by_click_then_roll_by_click(site, engine):
             play.close_box("click")
         assert engine.evaluate(DESCRIPTION).startswith("Sie sind am Zug."), bank
         # The very next click on Würfeln rolls.
-        play.roll_by_click("the first click on Würfeln after bank %d" % (bank + 1))
-        news = engine.evaluate(NEWS)
-        assert news.startswith("Sie: "), (bank, news)
+        what = "the first click on Würfeln after bank %d" % (bank + 1)
+        play.roll_by_click(what)
+        play.assert_rolled(what)
         while play.waiting() == "box":
             play.close_box("click")
     assert engine.errors() == [], engine.errors()
@@ -217,7 +223,7 @@ def test_sharp_at_ratio_2(site, engine):
     assert set(edges) == {(0, 0, 0)}, set(edges) - {(0, 0, 0)}
     # A click lands on the right board pixel at this ratio too.
     play.roll_by_click()
-    assert engine.evaluate(NEWS).startswith("Sie: ")
+    play.assert_rolled("a click at ratio %s" % ratio)
 
 
 TESTS = [
