@@ -2,8 +2,8 @@
 run by this same file as a small server (/usr/bin/python3 with GObject introspection) that takes
 one JSON command a line on its standard input and answers one JSON line. The device pixel ratio
 is GDK's window scale (GDK_SCALE, whole numbers), so a ratio of 2 is what a Mac's Retina screen
-gives. Clicks and keys are real X input (xdotool on the private display, to the window the server
-names), so they reach the page through GTK and WebKit as a player's do.
+gives. Clicks and keys are real X input (xdotool's XTEST on the private display, to the server's
+window, which has the focus), so they reach the page through GTK and WebKit as a player's do.
 
 Usage as a server: webkit.py --serve WIDTH HEIGHT (DISPLAY and GDK_SCALE in the environment)."""
 import base64
@@ -101,7 +101,8 @@ def serve(width, height):
         elif kind == "window":
             gdk_window = window.get_window()
             gdk_window.focus(Gdk.CURRENT_TIME)
-            answer([gdk_window.get_xid(), window.get_scale_factor()])
+            _, x, y = gdk_window.get_origin()
+            answer([x, y, window.get_scale_factor()])
         elif kind == "screenshot":
             # The window's device pixels as the X server holds them.
             left, top, width, height = request["rectangle"]
@@ -187,7 +188,8 @@ class WebKit(driver.Driver):
         if self._ask(None) != "ready":
             raise RuntimeError("the WebKit server did not start")
         self.ratio, self.size = ratio, (width, height)
-        self.window, scale = self._ask({"command": "window"})
+        x, y, scale = self._ask({"command": "window"})
+        self.origin = (x * scale, y * scale)
         if scale != ratio:
             raise RuntimeError("GDK gave the window a scale of %s, not %s" % (scale, ratio))
 
@@ -222,9 +224,9 @@ class WebKit(driver.Driver):
         return self._ask({"command": "run", "script": script})
 
     def click(self, x, y):
-        # The window lies at the screen's corner, in device pixels.
-        self._xdotool("mousemove", "--sync", str(round(x * self.ratio)), str(round(y * self.ratio)),
-                      "click", "1")
+        # The screen's pixels are device pixels.
+        self._xdotool("mousemove", "--sync", str(self.origin[0] + round(x * self.ratio)),
+                      str(self.origin[1] + round(y * self.ratio)), "click", "1")
 
     def key(self, key):
         self._xdotool("key", "--clearmodifiers", XKEYS[key])
