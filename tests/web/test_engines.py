@@ -218,8 +218,10 @@ def test_sharp_at_ratio_2(site, engine):
     assert wrong == 0, "%d device pixels are not the board's" % wrong
     # Around the board only the page's black: no blended edge.
     right, bottom = inside_x + BOARD_WIDTH * scale, inside_y + BOARD_HEIGHT * scale
-    edges = ([shot[inside_y - 1][x] for x in range(inside_x, right)] + [shot[bottom][x] for x in range(inside_x, right)]
-             + [shot[y][inside_x - 1] for y in range(inside_y, bottom)] + [shot[y][right] for y in range(inside_y, bottom)])
+    edges = ([shot[inside_y - 1][x] for x in range(inside_x, right)]
+             + [shot[bottom][x] for x in range(inside_x, right)]
+             + [shot[y][inside_x - 1] for y in range(inside_y, bottom)]
+             + [shot[y][right] for y in range(inside_y, bottom)])
     assert set(edges) == {(0, 0, 0)}, set(edges) - {(0, 0, 0)}
     # A click lands on the right board pixel at this ratio too.
     play.roll_by_click()
