@@ -285,8 +285,14 @@ def main():
     site = chromium.Site(folder)
     # The engines play side by side (most of a game is its own pauses); each prints when done.
     results = {}
-    threads = [threading.Thread(target=lambda name=name, make=make: results.__setitem__(
-        name, run_engine(name, make, site, only))) for name, make in chosen.items()]
+    printing = threading.Lock()
+
+    def play(name, make):
+        results[name] = run_engine(name, make, site, only)
+        with printing:
+            print("\n".join(results[name][2]), flush=True)
+
+    threads = [threading.Thread(target=play, args=item) for item in chosen.items()]
     try:
         for thread in threads:
             thread.start()
@@ -296,10 +302,9 @@ def main():
         site.stop()
     passed = failed = 0
     for name in chosen:
-        engine_passed, engine_failed, lines = results.get(name, (0, 1, ["FAIL %s: no result" % name]))
+        engine_passed, engine_failed, _ = results.get(name, (0, 1, []))
         passed += engine_passed
         failed += engine_failed
-        print("\n".join(lines), flush=True)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed or not passed else 0
 
