@@ -176,6 +176,8 @@ def test_escape_held_into_a_box_does_not_end_the_game(site, browser):
     # the box was closed by a click (its repeats coming meanwhile).
     for released_in_box in (True, False):
         play = Play(site, browser)
+        # At eight the computer's first die is a 3 and it plays on: its turn lasts a second at least.
+        play.page.send("Page.addScriptToEvaluateOnNewDocument", source=FROZEN_CLOCK % (8, 0, 0))
         play.open("?ini=0,1000,10")
         play.page.evaluate(COUNT_BOXES)
         play.through_introduction()
