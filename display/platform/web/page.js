@@ -29,7 +29,9 @@
 
     var page = {
         canvas: null, context: null, width: 0, height: 0, scale: 1, open: false, box: null, ended: false, ready: false,
-        wake: null, pointerX: -1, pointerY: -1
+        wake: null, pointerX: -1, pointerY: -1,
+        // The keys (KeyboardEvent.code) whose press the game got and that are held still.
+        keys: {}
     };
     var windows1252 = new TextDecoder('windows-1252');
 
@@ -211,6 +213,14 @@
         var letter = name === KEY_NAMES.Letter ? event.key.toLowerCase().charCodeAt(0) : 0;
         var modifiers = (event.altKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.metaKey ? 4 : 0);
         if (page.ended) return;
+        // A key held since before a box (the box let go of it for the game) or pressed in one
+        // does not act through its repeats: only a new press does.
+        if (down && event.repeat && !page.keys[event.code]) {
+            if (!modifiers && scancode && event.key !== 'F12') event.preventDefault();
+            return;
+        }
+        if (down) page.keys[event.code] = true;
+        else delete page.keys[event.code];
         if (Module._KbKey(scancode, down ? 1 : 0, event.repeat ? 1 : 0, name, letter, modifiers)) {
             event.preventDefault();
             toggleFullScreen();
@@ -223,6 +233,8 @@
 
     function onFocus(event) {
         if (!page.open || page.ended) return;
+        // The backend lets go of every key with the focus, as with a box.
+        if (event.type === 'blur') page.keys = {};
         Module._KbFocus(event.type === 'focus' ? 1 : 0);
         wakeGame();
     }
@@ -250,13 +262,6 @@
         });
         var again = element('again');
         if (again) again.addEventListener('click', function () { location.reload(); });
-        // The game ends by calling exit, which leaves the waiting game's promise with its status.
-        window.addEventListener('unhandledrejection', function (event) {
-            if (page.ended && event.reason && event.reason.name === 'ExitStatus') event.preventDefault();
-        });
-        window.addEventListener('error', function (event) {
-            if (page.ended && event.error && event.error.name === 'ExitStatus') event.preventDefault();
-        });
     }
 
     // ---- what the backend calls ----
@@ -351,6 +356,8 @@
             dialog.addEventListener('cancel', onCancel);
             page.box = dialog;
             page.boxKey = null;
+            // The backend has let go of every key for the game as the box came.
+            page.keys = {};
             page.closeBox = finish;
             waitingFor('box');
             dialog.showModal();
@@ -387,17 +394,40 @@
         }
     };
 
-    Module.kbEnded = function (status) {
+    // How the game ended (PageOutcome in page_end.h, in its order).
+    var OUTCOMES = ['Das Spiel ist beendet.', 'Sie haben gewonnen!', 'Der Computer hat gewonnen.',
+        'Sie haben zu oft gesichert und verloren.'];
+
+    Module.kbEnded = function (status, outcome, humanTotal, computerTotal) {
         page.ended = true;
         page.wake = null;
         waitingFor('');
         document.body.dataset.ended = status;
+        var text = (OUTCOMES[outcome] || OUTCOMES[0]) + ' Endstand: Sie ' + humanTotal + ', Computer ' +
+            computerTotal + '.';
+        // The board keeps the final score; its name says it too.
+        page.canvas.setAttribute('aria-label', text);
         var ended = element('ended');
         if (ended) {
+            var words = ended.querySelector('p');
+            if (words) words.textContent = text;
             ended.hidden = false;
             var again = element('again');
             if (again) again.focus();
         }
+    };
+
+    // The game's stack stays suspended for good; exit runs in a task of its own, and what it throws
+    // to unwind (emscripten's ExitStatus) ends there instead of reaching the browser.
+    Module.kbEndProgram = function (status) {
+        setTimeout(function () {
+            try {
+                Module._KbEndProgram(status);
+            } catch (error) {
+                if (!error || error.name !== 'ExitStatus') throw error;
+            }
+        }, 0);
+        return new Promise(function () {});
     };
 
     if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', connect);

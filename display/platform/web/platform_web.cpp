@@ -11,6 +11,7 @@
 #include "display/frontend.h"
 #include "display/input.h"
 #include "display/platform.h"
+#include "display/platform/web/page_end.h"
 #include "display/platform/web/page_rules.h"
 #include "display/surface.h"
 
@@ -44,7 +45,13 @@ EM_ASYNC_JS(void, PageShowBox, (const char* caption, const char* text, int lengt
 EM_JS(void, PageDescribe, (const char* text, int length, int news),
       { Module.kbDescribe(HEAPU8.slice(text, text + length), news); });
 EM_JS(void, PageBeep, (int hertz, int milliseconds), { Module.kbBeep(hertz, milliseconds); });
-EM_JS(void, PageEnded, (int status), { Module.kbEnded(status); });
+EM_JS(void, PageEnded, (int status, int outcome, int humanTotal, int computerTotal),
+      { Module.kbEnded(status, outcome, humanTotal, computerTotal); });
+EM_ASYNC_JS(void, PageEndProgram, (int status), { await Module.kbEndProgram(status); });
+EM_JS(double, PageSecondsOfDay, (), {
+    var now = new Date();
+    return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) + now.getMilliseconds() / 1000;
+});
 
 namespace {
 
@@ -134,6 +141,10 @@ void PlatformAnnounceOnBoard(std::string_view news) {
 }
 
 void PlatformShowMessage(const char* caption, std::string_view text) {
+    // The box takes every key and button from now on, their releases too: what is held now is
+    // let go for the game (a button that banked, an Escape pressed during the computer's turn),
+    // so that nothing pressed before the box is still held after it.
+    ChangeInput([](DisplaySurface& surface) { ForgetInput(surface); });
     ShowChangedRows();
     PageShowBox(caption, text.data(), static_cast<int>(text.size()));
 }
@@ -143,7 +154,10 @@ void PlatformSleepMs(int32_t milliseconds) {
     if (milliseconds > 0) emscripten_sleep(static_cast<unsigned>(milliseconds));
 }
 
-double PlatformClockSeconds() { return emscripten_get_now() / 1000.0; }
+// The browser has no clock that runs from the machine's start, and the page's own clock starts at
+// 0 with every load: the seconds since local midnight (with their fraction) serve as the seed,
+// so that games started at different times of the day deal different dice.
+double PlatformClockSeconds() { return PageSecondsOfDay(); }
 
 std::string PlatformExecutablePath() { return kExecutablePath; }
 
@@ -152,10 +166,15 @@ void PlatformBeep(int32_t hertz, int32_t milliseconds) {
     PlatformSleepMs(milliseconds);
 }
 
+// The board stays on the page with the final score. The end-of-program handlers run from the
+// page's next task (KbEndProgram), where the page catches what exit throws to unwind; the game's
+// suspended stack is never resumed.
 void PlatformExit(int32_t status) {
+    PageEnd end = SettleBoardAtEnd();
     ShowChangedRows();
-    PageEnded(status);
-    std::exit(status);
+    PageEnded(status, static_cast<int>(end.outcome), end.humanTotal, end.computerTotal);
+    PageEndProgram(status);
+    std::exit(status);  // not reached: the page never resumes the game
 }
 
 // ---- called by the page's event handlers ----
@@ -245,6 +264,9 @@ EMSCRIPTEN_KEEPALIVE int32_t KbClosesBox(int32_t name) {
 EMSCRIPTEN_KEEPALIVE void KbFocus(int32_t active) {
     ChangeInput([&](DisplaySurface& surface) { SetWindowActive(surface, active != 0); });
 }
+
+// Ends the program with the status: the end-of-program handlers, then exit (page.js).
+EMSCRIPTEN_KEEPALIVE void KbEndProgram(int32_t status) { std::exit(status); }
 
 // The surface's pixels 0xAARRGGBB, for the page's tests; nullptr without a board.
 EMSCRIPTEN_KEEPALIVE const uint32_t* KbSurfacePixels() {
