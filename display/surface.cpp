@@ -51,6 +51,7 @@ char pendingTitle[128] = {};
 bool titleGiven = false;
 bool closeRegistered = false;
 std::string boardDescription;
+std::string boardSummary;
 
 // The caption before SetWindowTitle: the executable's file name without its
 // directory and without the part from its last '.' on.
@@ -152,6 +153,7 @@ void CloseScreen() {
         PlatformCloseWindow();
     }
     boardDescription.clear();
+    boardSummary.clear();
     SurfaceGuard hold(surfaceLock);
     openSurface.reset();
 }
@@ -186,6 +188,13 @@ void SetBoardDescription(std::string_view text) {
     boardDescription.assign(text);
     SurfaceUnlock unlock;
     PlatformSetBoardDescription(boardDescription);
+}
+
+void SetBoardSummary(std::string_view line) {
+    if (line == boardSummary) return;
+    boardSummary.assign(line);
+    SurfaceUnlock unlock;
+    PlatformSetBoardSummary(boardSummary);
 }
 
 void AnnounceOnBoard(std::string_view news) {

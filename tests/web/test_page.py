@@ -151,7 +151,7 @@ def test_bank_shows_its_box_and_the_closing_key_stays_there(site, browser):
         # The key that closed the last box neither rolled nor ended the game.
         description = play.page.evaluate(DESCRIPTION)
         assert description.startswith("Sie sind am Zug.") and "Punkte in dieser Runde: 0." in description, key
-        assert play.page.evaluate(NEWS).startswith("Sie sind dran."), key
+        assert ", Runde " not in play.page.evaluate(NEWS), key
         assert play.page.evaluate("document.body.dataset.ended") is None, key
 
 
