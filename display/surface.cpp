@@ -52,6 +52,7 @@ bool titleGiven = false;
 bool closeRegistered = false;
 std::string boardDescription;
 std::string boardSummary;
+bool summaryGiven = false;
 
 // The caption before SetWindowTitle: the executable's file name without its
 // directory and without the part from its last '.' on.
@@ -154,6 +155,7 @@ void CloseScreen() {
     }
     boardDescription.clear();
     boardSummary.clear();
+    summaryGiven = false;
     SurfaceGuard hold(surfaceLock);
     openSurface.reset();
 }
@@ -191,7 +193,8 @@ void SetBoardDescription(std::string_view text) {
 }
 
 void SetBoardSummary(std::string_view line) {
-    if (line == boardSummary) return;
+    if (line == boardSummary && (!line.empty() || summaryGiven)) return;
+    summaryGiven = true;
     boardSummary.assign(line);
     SurfaceUnlock unlock;
     PlatformSetBoardSummary(boardSummary);

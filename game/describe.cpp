@@ -48,10 +48,11 @@ std::string WholeState() {
     return text;
 }
 
-// Whose turn it is and, on the player's, the score, the player's total first. The computer's
-// turn names no score: its first die follows at once and should not wait behind it.
+// Whose turn it is and the score, the player's total first. On the computer's turn the line is
+// empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and should
+// not wait behind words read before it.
 std::string ShortLine() {
-    if (!game.humanTurn) return "Computer ist dran.";
+    if (!game.humanTurn) return std::string();
     return "Sie sind dran. Stand " + std::to_string(game.humanTotal) + " zu " +
            std::to_string(game.computerTotal) + ".";
 }

@@ -79,9 +79,9 @@ class Accessible(unittest.TestCase):
             self.assertTrue(any("Ihr Würfel: %d." % die in n for n in names), (names, err[-500:]))
             if die == 1:
                 # The computer's turn and its result box, which lies over the die: meanwhile the
-                # board's name is its short line.
+                # board's name is its short line, empty on the computer's turn.
                 box = x.wait_message_box(timeout=5 + 1.5 * dice.computer_turn())
-                wait_until(lambda: self.board_name(x, bus) == "Computer ist dran.", 10, interval=0.3,
+                wait_until(lambda: self.board_name(x, bus) == "", 10, interval=0.3,
                            what="the short line while the box is up")
                 x.close_message_box(box)
                 x.focus(window)

@@ -51,7 +51,7 @@ const gchar* BoardLocale(AtkObject* accessible) {
 }
 
 void ApplyName(GameWindow& game, const std::string& name) {
-    if (!game.board || name.empty()) return;
+    if (!game.board) return;
     AtkObject* board = gtk_widget_get_accessible(game.board);
     const char* current = atk_object_get_name(board);
     if (current && name == current) return;
@@ -97,8 +97,9 @@ void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
     if (!game.window) return;
     if (wholeNameSource) g_source_remove(std::exchange(wholeNameSource, 0u));
     if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
-        // Coming back, the reader reads the short line.
-        if (!shortLine.empty()) {
+        // Coming back, the reader reads the short line (nothing but the board's role when it
+        // is empty), once the board has been read in full.
+        if (!wholeState.empty()) {
             shortName = true;
             ApplyName(game, shortLine);
         }
