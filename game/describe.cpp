@@ -6,7 +6,7 @@
 // The news is sized for real speech at a reader's default rate (about seven characters a
 // second in German): a die of the computer comes every 1.1 seconds and is heard as the die
 // alone ("5.", 0.7 s) after its first ("Computer: 4.", 1.5 s), the player's roll as the die and
-// the turn sum ("4, Runde 12.", 1.7 s), a 1 as what it cost ("Eine 1: 12 weg.", 1.9 s). A
+// the turn sum ("4, Runde 12.", 1.7 s), a 1 as what it cost ("1, 12 weg.", 1.6 s). A
 // result box takes the reader away and drops what was still to be said: once the turn is back,
 // the computer's dice are told again in one line ("Computer: 4, 5, 2, 3."), and the player's
 // 1 too when the box came before it could have been heard.
@@ -48,18 +48,15 @@ std::string WholeState() {
     return text;
 }
 
-// Whose turn it is and the score, the player's total first. On the computer's turn the line is
-// empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and should
-// not wait behind words read before it.
+// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s). On the computer's
+// turn the line is empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and
+// should not wait behind words read before it.
 std::string ShortLine() {
     if (!game.humanTurn) return std::string();
-    return "Sie sind dran. Stand " + std::to_string(game.humanTotal) + " zu " +
-           std::to_string(game.computerTotal) + ".";
+    return "Ihr Zug, " + std::to_string(game.humanTotal) + " zu " + std::to_string(game.computerTotal) + ".";
 }
 
-std::string OneCost(int32_t lostSum) {
-    return lostSum > 0 ? "Eine 1: " + std::to_string(lostSum) + " weg." : std::string("Eine 1.");
-}
+std::string OneCost(int32_t lostSum) { return "1, " + std::to_string(lostSum) + " weg."; }
 
 // What the box that ended the computer's turn may have cut off, once the turn is back.
 std::string TakeWhatABoxCut() {
@@ -96,7 +93,7 @@ std::string ComputerRollNews(int32_t value, int32_t lostSum) {
         // No box follows: the turn is back at once, and everything is heard in order.
         game.untoldHumanLoss = -1;
         game.computerDiceSinceHumanCount = 0;
-        if (first) return "Computer: eine 1. Sie sind dran.";
+        if (first) return "Computer: 1. Sie sind dran.";
         return OneCost(lostSum) + " Sie sind dran.";
     }
     constexpr int32_t kMostDice = sizeof game.computerDiceSinceHuman / sizeof game.computerDiceSinceHuman[0];

@@ -95,7 +95,7 @@ class ScreenReaderHears(unittest.TestCase):
 
                 # The 1 and its cost, then each die of the computer, in order (the first with
                 # its name, the others alone); the result box is read.
-                one = "Eine 1: %d weg." % total if total else "Eine 1."
+                one = "1, %d weg." % total
                 heard = reader.wait_heard(one, after=mark)
                 turn_total = 2 * sum(computer)  # the computer's shown die counts twice
                 computer_total += turn_total
@@ -109,7 +109,7 @@ class ScreenReaderHears(unittest.TestCase):
                 # the 1 before them when the box came within two dice of it), and not the board
                 # in full.
                 x.close_message_box(box)
-                back = reader.wait_heard("Sie sind dran. Stand 0 zu %d." % computer_total, after=read)
+                back = reader.wait_heard("Ihr Zug, 0 zu %d." % computer_total, after=read)
                 again = ("Computer: %s." % ", ".join(map(str, computer))) if computer else ""
                 if len(computer) <= 2:
                     again = (one + " " + again).strip()

@@ -87,7 +87,7 @@ TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsBanksLeftAndKeys) {
                      "Punkte in dieser Runde: 0. Gesamtpunkte Mensch: 0, Computer: 0. Ziel: 100 Punkte. "
                      "Noch 10 von 10 Sicherungen. "
                      "Tasten: W oder Leertaste würfelt, S sichert, Escape beendet das Spiel."));
-    EXPECT_EQ(HeadlessBoardSummary(), "Sie sind dran. Stand 0 zu 0.");
+    EXPECT_EQ(HeadlessBoardSummary(), "Ihr Zug, 0 zu 0.");
     // The board coming up is no news: the reader reads the whole description then.
     EXPECT_TRUE(HeadlessTakeBoardNews().empty());
     ScriptDice({Die(5)});
@@ -104,7 +104,7 @@ TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsBanksLeftAndKeys) {
     // Without one die of the computer nothing was cut off by its box: the short line read on
     // the board's return says the score.
     EXPECT_EQ(HeadlessTakeBoardNews(), (std::vector<std::string>{"5, Runde 5."}));
-    EXPECT_EQ(HeadlessBoardSummary(), "Sie sind dran. Stand 5 zu 0.");
+    EXPECT_EQ(HeadlessBoardSummary(), "Ihr Zug, 5 zu 0.");
     IdlePass();
     EXPECT_TRUE(HeadlessTakeBoardNews().empty());
 }
@@ -125,28 +125,28 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         {"a roll, then a 1 and the computer's turn of two dice that banks",
          0,
          {Die(4), Die(1), Die(3), LimitAbove(1), Variant(1), Die(5), LimitAbove(2), AnyDie(), Limit(3)},
-         {"4, Runde 4.", "Eine 1: 4 weg.", "Computer: 3.", "5.", "Eine 1: 4 weg. Computer: 3, 5."},
+         {"4, Runde 4.", "1, 4 weg.", "Computer: 3.", "5.", "1, 4 weg. Computer: 3, 5."},
          {"Computer: 3.", "5."}},
         {"a 1 heard before the box of the computer's third die",
          0,
          {Die(6), Variant(1), Die(1), Die(4), LimitAbove(1), Die(5), LimitAbove(2), Die(4), LimitAbove(3),
           AnyDie(), Limit(4)},
-         {"6, Runde 6.", "Eine 1: 6 weg.", "Computer: 4.", "5.", "4.", "Computer: 4, 5, 4."},
+         {"6, Runde 6.", "1, 6 weg.", "Computer: 4.", "5.", "4.", "Computer: 4, 5, 4."},
          {"Computer: 4.", "5.", "4."}},
         {"the computer's box at once, before the 1 is heard",
          0,
          {Die(5), Die(1), AnyDie(), Limit(1)},
-         {"5, Runde 5.", "Eine 1: 5 weg.", "Eine 1: 5 weg."},
+         {"5, Runde 5.", "1, 5 weg.", "1, 5 weg."},
          {}},
         {"the computer's shown 1 that loses its sum",
          1,
          {Die(2), Variant(1), Die(1), Die(6), LimitAbove(1), Variant(2), Die(1), LimitAbove(2)},
-         {"2, Runde 2.", "Eine 1: 2 weg.", "Computer: 6.", "Eine 1: 12 weg. Sie sind dran."},
+         {"2, Runde 2.", "1, 2 weg.", "Computer: 6.", "1, 12 weg. Sie sind dran."},
          {"Computer: 6."}},
         {"the computer's shown 1 as its first die",
          1,
          {Die(1), Die(1), LimitAbove(1)},
-         {"Eine 1.", "Computer: eine 1. Sie sind dran."},
+         {"1, 0 weg.", "Computer: 1. Sie sind dran."},
          {}},
     };
     for (const Case& c : cases) {
@@ -173,8 +173,7 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         news.insert(news.end(), rest.begin(), rest.end());
         EXPECT_EQ(news, c.news);
         EXPECT_EQ(lastBeforePause, c.computerDice);
-        EXPECT_EQ(HeadlessBoardSummary(),
-                  "Sie sind dran. Stand 0 zu " + std::to_string(game.computerTotal) + ".");
+        EXPECT_EQ(HeadlessBoardSummary(), "Ihr Zug, 0 zu " + std::to_string(game.computerTotal) + ".");
         // Nothing is told twice later on.
         IdlePass();
         EXPECT_TRUE(HeadlessTakeBoardNews().empty());
