@@ -55,8 +55,12 @@ void PlatformRowsChanged();
 // board gets the focus). A change alone is not spoken. Returns at once (the front end may apply
 // it later).
 void PlatformSetBoardDescription(std::string_view text);
+// The board in one short line (Windows-1252): whose turn it is and the score, which the
+// window's accessible board gives a reader that comes back to it (after a box) in place of the
+// whole state. A change alone is not spoken. Returns at once.
+void PlatformSetBoardSummary(std::string_view line);
 // A few words of news about the board (Windows-1252), which the window's accessible board has
-// the screen reader speak at once, interrupting what it said before. A window opened later
+// the screen reader speak after what it is saying. A window opened later
 // does not hear them. Returns at once (the front end may speak them later).
 void PlatformAnnounceOnBoard(std::string_view news);
 // Shows the modal message box (the text is Windows-1252 with CR LF line breaks) and returns when

@@ -51,6 +51,8 @@ char pendingTitle[128] = {};
 bool titleGiven = false;
 bool closeRegistered = false;
 std::string boardDescription;
+std::string boardSummary;
+bool summaryGiven = false;
 
 // The caption before SetWindowTitle: the executable's file name without its
 // directory and without the part from its last '.' on.
@@ -152,6 +154,8 @@ void CloseScreen() {
         PlatformCloseWindow();
     }
     boardDescription.clear();
+    boardSummary.clear();
+    summaryGiven = false;
     SurfaceGuard hold(surfaceLock);
     openSurface.reset();
 }
@@ -186,6 +190,14 @@ void SetBoardDescription(std::string_view text) {
     boardDescription.assign(text);
     SurfaceUnlock unlock;
     PlatformSetBoardDescription(boardDescription);
+}
+
+void SetBoardSummary(std::string_view line) {
+    if (line == boardSummary && (!line.empty() || summaryGiven)) return;
+    summaryGiven = true;
+    boardSummary.assign(line);
+    SurfaceUnlock unlock;
+    PlatformSetBoardSummary(boardSummary);
 }
 
 void AnnounceOnBoard(std::string_view news) {

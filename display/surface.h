@@ -100,6 +100,10 @@ WindowHandle GetWindowHandle();
 // Describes the board in words (Windows-1252) for screen readers; kept for a window opened
 // later and passed on only when it changed.
 void SetBoardDescription(std::string_view text);
+// The board in one short line (Windows-1252; may be empty): whose turn it is and the score, what
+// a screen reader says when the board gets the focus back; the description stays for a reader
+// that asks. Passed on only when it changed.
+void SetBoardSummary(std::string_view line);
 // Speaks a few words (Windows-1252) of news about the board through the screen reader, without
 // being asked; the description stays what a reader hears on request.
 void AnnounceOnBoard(std::string_view news);

@@ -1,12 +1,25 @@
 // The board in words for screen readers, in German like every text of the game: the whole
 // state (whose turn, both dice, the turn sum, both totals, the target, the banks left and the
-// keys) for a reader that asks, and the short news of each change, spoken as it happens.
+// keys) for a reader that asks, one short line (whose turn and the score) for a reader that
+// comes back to the board, and the short news of each change, spoken as it happens.
+//
+// The news is sized for real speech at a reader's default rate (about seven characters a
+// second in German): a die of the computer comes every 1.1 seconds and is heard as the die
+// alone ("5.", 0.7 s) after its first ("Computer: 4.", 1.5 s), the player's roll as the die and
+// the turn sum ("4, Runde 12.", 1.7 s), a 1 as what it cost ("1, 12 weg.", 1.6 s). A
+// result box takes the reader away and drops what was still to be said: once the turn is back,
+// the computer's dice are told again in one line ("Computer: 4, 5, 2, 3."), and the player's
+// 1 too when the box came before it could have been heard.
 #include <string>
 
 #include "display/surface.h"
 #include "game/game.h"
 
 namespace {
+
+// Up to how many dice of the computer the box after them comes less than 2.5 seconds after the
+// player's 1, before its news can have been spoken to its end.
+constexpr int32_t kDiceBeforeTheOneIsHeard = 2;
 
 // Windows-1252 bytes, as in the message texts: 0xFC is u umlaut.
 std::string DieWords(int32_t value) { return value ? std::to_string(value) : std::string("noch keiner"); }
@@ -35,33 +48,66 @@ std::string WholeState() {
     return text;
 }
 
+// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s). On the computer's
+// turn the line is empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and
+// should not wait behind words read before it.
+std::string ShortLine() {
+    if (!game.humanTurn) return std::string();
+    return "Ihr Zug, " + std::to_string(game.humanTotal) + " zu " + std::to_string(game.computerTotal) + ".";
+}
+
+std::string OneCost(int32_t lostSum) { return "1, " + std::to_string(lostSum) + " weg."; }
+
+// What the box that ended the computer's turn may have cut off, once the turn is back.
+std::string TakeWhatABoxCut() {
+    std::string text;
+    const int32_t count = game.computerDiceSinceHumanCount;
+    if (game.untoldHumanLoss >= 0 && count <= kDiceBeforeTheOneIsHeard) text = OneCost(game.untoldHumanLoss);
+    if (count > 0) {
+        if (!text.empty()) text += ' ';
+        text += "Computer: ";
+        for (int32_t i = 0; i < count; ++i) {
+            if (i) text += ", ";
+            text += std::to_string(game.computerDiceSinceHuman[i]);
+        }
+        text += '.';
+    }
+    game.untoldHumanLoss = -1;
+    game.computerDiceSinceHumanCount = 0;
+    return text;
+}
+
 }  // namespace
 
 std::string HumanRollNews(int32_t value, int32_t lostSum) {
-    if (value == 1) return "Eine 1: " + std::to_string(lostSum) + " Punkte verloren.";
-    return "Sie: " + std::to_string(value) + ". Runde " + std::to_string(game.turnSum) + ".";
+    if (value != 1) return std::to_string(value) + ", Runde " + std::to_string(game.turnSum) + ".";
+    game.untoldHumanLoss = lostSum;
+    game.computerDiceSinceHumanCount = 0;
+    return OneCost(lostSum);
 }
 
-// The computer's dice come one a second: after its first one, the die and the sum alone.
 std::string ComputerRollNews(int32_t value, int32_t lostSum) {
-    if (value == 1)
-        return "Computer: eine 1, " + std::to_string(lostSum) + " Punkte verloren. Sie sind dran.";
-    const std::string words = std::to_string(value) + ". Runde " + std::to_string(game.turnSum) + ".";
-    return game.computerRollCount > 1 ? words : "Computer: " + words;
+    const bool first = game.computerRollCount <= 1;
+    if (first) game.computerDiceSinceHumanCount = 0;
+    if (value == 1) {
+        // No box follows: the turn is back at once, and everything is heard in order.
+        game.untoldHumanLoss = -1;
+        game.computerDiceSinceHumanCount = 0;
+        if (first) return "Computer: 1. Sie sind dran.";
+        return OneCost(lostSum) + " Sie sind dran.";
+    }
+    constexpr int32_t kMostDice = sizeof game.computerDiceSinceHuman / sizeof game.computerDiceSinceHuman[0];
+    if (game.computerDiceSinceHumanCount < kMostDice)
+        game.computerDiceSinceHuman[game.computerDiceSinceHumanCount++] = value;
+    return first ? "Computer: " + std::to_string(value) + "." : std::to_string(value) + ".";
 }
 
 void DescribeBoard(const std::string& news) {
     std::string said = news;
-    // The turn came back to the player through a result box: the score as it stands now.
-    const bool banked =
-        game.humanTotal != game.describedHumanTotal || game.computerTotal != game.describedComputerTotal;
-    if (said.empty() && game.humanTurn && (game.describedHumanTurn == 0 || banked)) {
-        said = "Sie sind dran. Stand: Sie " + std::to_string(game.humanTotal) + ", Computer " +
-               std::to_string(game.computerTotal) + ".";
-    }
+    // The turn came back to the player through the computer's result box.
+    if (said.empty() && game.humanTurn && game.describedHumanTurn == 0) said = TakeWhatABoxCut();
     game.describedHumanTurn = game.humanTurn ? 1 : 0;
-    game.describedHumanTotal = game.humanTotal;
-    game.describedComputerTotal = game.computerTotal;
+    SetBoardSummary(ShortLine());
     SetBoardDescription(WholeState());
     if (!said.empty()) AnnounceOnBoard(said);
 }

@@ -34,10 +34,12 @@ void DrawPanel(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // Draws the whole board with the game's totals.
 void DrawBoard();
 // Tells screen readers in words what the board shows now (whose turn, both dice, the turn sum,
-// both totals, the target, the banks left and the keys) and speaks the news of the change: the
-// given words, or the score when the turn has come back to the player.
+// both totals, the target, the banks left and the keys; in one short line whose turn it is and
+// the score) and speaks the news of the change: the given words, or, when the turn has come back
+// to the player through the computer's result box, what that box may have cut off.
 void DescribeBoard(const std::string& news = std::string());
-// The few words a roll is heard as, the die first: the value and the turn sum, or for a 1 the
-// sum it cost (and, for the computer's 1, that the player is next).
+// The few words a roll is heard as, the die first: the value and the turn sum (the computer's
+// dice after its first: the value alone), or for a 1 the sum it cost (and, for the computer's 1,
+// that the player is next). Each call notes the roll for what a result box may cut off.
 std::string HumanRollNews(int32_t value, int32_t lostSum);
 std::string ComputerRollNews(int32_t value, int32_t lostSum);

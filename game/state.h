@@ -27,11 +27,15 @@ struct GameState {
     // The value each side's die place shows now (0: none yet), for the board's description.
     int32_t humanDieShown = 0;
     int32_t computerDieShown = 0;
-    // Whose turn it was (-1: the board not described yet) and the totals when the board was
-    // last described, to tell the player what changed.
+    // Whose turn it was when the board was last described (-1: not described yet), to tell the
+    // player what changed.
     int32_t describedHumanTurn = -1;
-    int32_t describedHumanTotal = 0;
-    int32_t describedComputerTotal = 0;
+    // What a result box may have kept from the player's ears, told again once the board has the
+    // focus back: the sum the player's last 1 cost (-1: none since), the computer's dice shown
+    // since the turn left the player.
+    int32_t untoldHumanLoss = -1;
+    int32_t computerDiceSinceHuman[20] = {};
+    int32_t computerDiceSinceHumanCount = 0;
 
     // Settings.
     int32_t computerMode = 0;

@@ -1,7 +1,8 @@
 """What a screen reader sees of the real game, through AT-SPI on the test's own session bus: each
 box is a dialog whose text and OK button are exposed (the button can be activated), the game
 window is a frame named "Kribbelnest" holding the board, whose name says what the board shows and
-changes after a roll to name the new die."""
+changes after a roll to name the new die; while a box has the focus, the name is the board's short
+line, which a reader reads when the board gets the focus back."""
 
 import json
 import shutil
@@ -77,10 +78,15 @@ class Accessible(unittest.TestCase):
             names = json.loads(out.decode().splitlines()[-1])["names"]
             self.assertTrue(any("Ihr Würfel: %d." % die in n for n in names), (names, err[-500:]))
             if die == 1:
-                # The computer's turn and its result box, which lies over the die.
-                x.close_message_box(x.wait_message_box(timeout=5 + 1.5 * dice.computer_turn()))
+                # The computer's turn and its result box, which lies over the die: meanwhile the
+                # board's name is its short line, empty on the computer's turn.
+                box = x.wait_message_box(timeout=5 + 1.5 * dice.computer_turn())
+                wait_until(lambda: self.board_name(x, bus) == "", 10, interval=0.3,
+                           what="the short line while the box is up")
+                x.close_message_box(box)
                 x.focus(window)
-            self.assertIn("Ihr Würfel: %d." % die, self.board_name(x, bus))
+            wait_until(lambda: "Ihr Würfel: %d." % die in (self.board_name(x, bus) or ""), 10, interval=0.3,
+                       what="the whole state as the board's name")
             x.key("Escape")
             self.assertEqual(run.wait_exit(timeout=5), 0)
 

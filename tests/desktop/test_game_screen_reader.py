@@ -1,14 +1,15 @@
 """The game as a blind player hears it with the screen reader Debian ships (Orca, speaking through
 speech-dispatcher), played by keyboard alone under a window manager: the boxes are read, the board
-is read in full when it comes up and again on Orca's where-am-I, and without being asked the
-player hears each of their dice with the turn sum, a rolled 1 with the sum it cost, each die of
-the computer before its result box, the score when the turn comes back, and full screen on and
-off."""
+is read in full when it comes up and again on Orca's where-am-I, but in one short line (whose turn
+and the score) when it gets the focus back from a box; without being asked the player hears each
+of their dice with the turn sum, a rolled 1 with the sum it cost, each die of the computer before
+its result box, the computer's dice again in one line once the box has closed (with the player's 1
+when the box came too soon for it), and full screen on and off."""
 
 import unittest
 
 from game_support import Dice, start_second_where
-from harness import GAME_SIZE, SessionBus, XServer, game_path, window_manager_wanted
+from harness import GAME_SIZE, HarnessError, SessionBus, XServer, game_path, window_manager_wanted
 from screen_reader import ScreenReader, missing_tools, other_screen_reader
 
 INTRODUCTION = "Bei diesem Spiel handelt es sich um das berühmtberüchtigte Würfelspiel Knobelwatz!"
@@ -88,40 +89,48 @@ class ScreenReaderHears(unittest.TestCase):
                     mark = reader.mark()
                     x.key("space")
                     total += die
-                    reader.wait_heard("Sie: %d. Runde %d." % (die, total), after=mark)
+                    reader.wait_heard("%d, Runde %d." % (die, total), after=mark)
                 mark = reader.mark()
                 x.key("space")
 
-                # The 1 and its cost, then each die of the computer, in order; the result box is
-                # read. A box that comes up at once (or on a busy machine the last die's words)
-                # may keep the reader from them: they are told again when the player is back.
-                turn_total = 0
-                said = ["Eine 1: %d Punkte verloren." % total]
-                for number, die in enumerate(computer):
-                    turn_total += 2 * die  # the computer's shown die counts twice
-                    said.append(("Computer: " if number == 0 else "") + "%d. Runde %d." % (die, turn_total))
+                # The 1 and its cost, then each die of the computer, in order (the first with
+                # its name, the others alone); the result box is read.
+                one = "1, %d weg." % total
+                heard = reader.wait_heard(one, after=mark)
+                turn_total = 2 * sum(computer)  # the computer's shown die counts twice
                 computer_total += turn_total
+                for number, die in enumerate(computer):
+                    heard = reader.wait_heard(("Computer: %d." if number == 0 else " %d.") % die, after=heard)
                 result = "Computer hat in dieser Runde %d Punkte erspielt!" % turn_total
                 box = x.wait_message_box(timeout=10)
-                read = reader.wait_heard(result, after=mark)
+                read = reader.wait_heard(result, after=heard)
 
-                # Back on the board: the score.
+                # Back on the board: the short line, then the computer's dice in one line (with
+                # the 1 before them when the box came within two dice of it), and not the board
+                # in full.
                 x.close_message_box(box)
-                back = reader.wait_heard("Sie sind dran. Stand: Sie 0, Computer %d." % computer_total, after=read)
-                heard = mark
-                for words in said:
-                    heard = reader.wait_heard(words, after=heard)
-                    self.assertLess(heard, back, words)
-            # The keys were told when the board came up and when it had the focus again after a
-            # box, not with each change.
-            self.assertLessEqual(reader.heard().count(KEYS), 1 + len(plan["turn"]), reader.heard())
+                back = reader.wait_heard("Ihr Zug, 0 zu %d." % computer_total, after=read)
+                again = ("Computer: %s." % ", ".join(map(str, computer))) if computer else ""
+                if len(computer) <= 2:
+                    again = (one + " " + again).strip()
+                reader.wait_heard(again, after=back)
+                self.assertNotIn(KEYS, reader.heard()[read:])
+            # The keys were told when the board came up, not with each change nor after a box.
+            self.assertEqual(reader.heard().count(KEYS), 1, reader.heard())
 
-            # Where am I (keypad Enter): the whole state, the keys with it.
-            mark = reader.mark()
-            x.key("KP_Enter")
+            # Where am I (keypad Enter): the whole state, the keys with it. Just after a box the
+            # board's name is still its short line for a moment: asked again, it is the whole.
             last_computer_die = plan["turn"][-1][1][-1]
-            state = reader.wait_heard("Sie sind am Zug. Ihr Würfel: 1. Würfel des Computers: %d." % last_computer_die,
-                                      after=mark)
+            whole = "Sie sind am Zug. Ihr Würfel: 1. Würfel des Computers: %d." % last_computer_die
+            for attempt in range(5):
+                mark = reader.mark()
+                x.key("KP_Enter")
+                try:
+                    state = reader.wait_heard(whole, after=mark, timeout=5)
+                    break
+                except HarnessError:
+                    if attempt == 4:
+                        raise
             reader.wait_heard("Gesamtpunkte Mensch: 0, Computer: %d. Ziel: 1000 Punkte. "
                               "Noch 1000 von 1000 Sicherungen. %s" % (computer_total, KEYS), after=state)
 

@@ -87,6 +87,7 @@ TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsBanksLeftAndKeys) {
                      "Punkte in dieser Runde: 0. Gesamtpunkte Mensch: 0, Computer: 0. Ziel: 100 Punkte. "
                      "Noch 10 von 10 Sicherungen. "
                      "Tasten: W oder Leertaste würfelt, S sichert, Escape beendet das Spiel."));
+    EXPECT_EQ(HeadlessBoardSummary(), "Ihr Zug, 0 zu 0.");
     // The board coming up is no news: the reader reads the whole description then.
     EXPECT_TRUE(HeadlessTakeBoardNews().empty());
     ScriptDice({Die(5)});
@@ -100,33 +101,53 @@ TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsBanksLeftAndKeys) {
         << HeadlessBoardDescription();
     EXPECT_NE(HeadlessBoardDescription().find("Noch 9 von 10 Sicherungen."), std::string::npos)
         << HeadlessBoardDescription();
-    // Without one die of the computer the news is the score, once the turn is back.
-    EXPECT_EQ(HeadlessTakeBoardNews(),
-              (std::vector<std::string>{"Sie: 5. Runde 5.", "Sie sind dran. Stand: Sie 5, Computer 0."}));
+    // Without one die of the computer nothing was cut off by its box: the short line read on
+    // the board's return says the score.
+    EXPECT_EQ(HeadlessTakeBoardNews(), (std::vector<std::string>{"5, Runde 5."}));
+    EXPECT_EQ(HeadlessBoardSummary(), "Ihr Zug, 5 zu 0.");
     IdlePass();
     EXPECT_TRUE(HeadlessTakeBoardNews().empty());
 }
 
 // The few words each change is heard as, the die first; each die of the computer is told
-// before its pause, so that it is heard while the die is shown.
+// before its pause, so that it is heard while the die is shown. Once its result box has closed,
+// the computer's dice are told again in one line, with the player's 1 before them when the box
+// came too soon after it for its news to be heard.
 TEST_F(GameTest, EachRollIsNewsInAFewWords) {
     struct Case {
         const char* what;
         int32_t computerMode;
         std::vector<Draw> dice;  // two rolls of the player, then the computer's turn
         std::vector<std::string> news;
+        std::vector<std::string> computerDice;  // the news before each of the computer's pauses
     };
     const std::vector<Case> cases = {
-        {"a roll, then a 1 and the computer's turn that banks",
+        {"a roll, then a 1 and the computer's turn of two dice that banks",
          0,
          {Die(4), Die(1), Die(3), LimitAbove(1), Variant(1), Die(5), LimitAbove(2), AnyDie(), Limit(3)},
-         {"Sie: 4. Runde 4.", "Eine 1: 4 Punkte verloren.", "Computer: 3. Runde 6.", "5. Runde 16.",
-          "Sie sind dran. Stand: Sie 0, Computer 16."}},
+         {"4, Runde 4.", "1, 4 weg.", "Computer: 3.", "5.", "1, 4 weg. Computer: 3, 5."},
+         {"Computer: 3.", "5."}},
+        {"a 1 heard before the box of the computer's third die",
+         0,
+         {Die(6), Variant(1), Die(1), Die(4), LimitAbove(1), Die(5), LimitAbove(2), Die(4), LimitAbove(3),
+          AnyDie(), Limit(4)},
+         {"6, Runde 6.", "1, 6 weg.", "Computer: 4.", "5.", "4.", "Computer: 4, 5, 4."},
+         {"Computer: 4.", "5.", "4."}},
+        {"the computer's box at once, before the 1 is heard",
+         0,
+         {Die(5), Die(1), AnyDie(), Limit(1)},
+         {"5, Runde 5.", "1, 5 weg.", "1, 5 weg."},
+         {}},
         {"the computer's shown 1 that loses its sum",
          1,
          {Die(2), Variant(1), Die(1), Die(6), LimitAbove(1), Variant(2), Die(1), LimitAbove(2)},
-         {"Sie: 2. Runde 2.", "Eine 1: 2 Punkte verloren.", "Computer: 6. Runde 12.",
-          "Computer: eine 1, 12 Punkte verloren. Sie sind dran."}},
+         {"2, Runde 2.", "1, 2 weg.", "Computer: 6.", "1, 12 weg. Sie sind dran."},
+         {"Computer: 6."}},
+        {"the computer's shown 1 as its first die",
+         1,
+         {Die(1), Die(1), LimitAbove(1)},
+         {"1, 0 weg.", "Computer: 1. Sie sind dran."},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -143,17 +164,19 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         SeedRandom(SeedFor(c.dice));
         KeyPass(BoardKey::Roll);
         IdlePass();
-        KeyPass(BoardKey::Roll);
-        IdlePass();
+        if (game.humanTotal == 0 && game.turnSum > 0) {
+            KeyPass(BoardKey::Roll);
+            IdlePass();
+        }
         HeadlessOnSleep(nullptr);
         std::vector<std::string> rest = HeadlessTakeBoardNews();
         news.insert(news.end(), rest.begin(), rest.end());
         EXPECT_EQ(news, c.news);
-        std::vector<std::string> computerDice;
-        for (const std::string& words : c.news)
-            if (words.find(". Runde ") != std::string::npos && !words.starts_with("Sie"))
-                computerDice.push_back(words);
-        EXPECT_EQ(lastBeforePause, computerDice);
+        EXPECT_EQ(lastBeforePause, c.computerDice);
+        EXPECT_EQ(HeadlessBoardSummary(), "Ihr Zug, 0 zu " + std::to_string(game.computerTotal) + ".");
+        // Nothing is told twice later on.
+        IdlePass();
+        EXPECT_TRUE(HeadlessTakeBoardNews().empty());
     }
 }
 

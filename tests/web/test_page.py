@@ -139,6 +139,7 @@ def test_bank_shows_its_box_and_the_closing_key_stays_there(site, browser):
             play.page.key("w")
             if play.waiting() == "input" and "Runde" in play.page.evaluate(NEWS):
                 break
+        rolled = play.page.evaluate(NEWS)
         play.page.click(*play.board_point(*BANK))
         text = play.close_box(key)
         assert text.startswith("Sie haben in dieser Runde ") and text.endswith(" Punkte erspielt!"), (key, text)
@@ -151,7 +152,9 @@ def test_bank_shows_its_box_and_the_closing_key_stays_there(site, browser):
         # The key that closed the last box neither rolled nor ended the game.
         description = play.page.evaluate(DESCRIPTION)
         assert description.startswith("Sie sind am Zug.") and "Punkte in dieser Runde: 0." in description, key
-        assert play.page.evaluate(NEWS).startswith("Sie sind dran."), key
+        # The last news is the computer's dice told again after its box, if it showed any.
+        news = play.page.evaluate(NEWS)
+        assert news == rolled or news.startswith("Computer: "), (key, news)
         assert play.page.evaluate("document.body.dataset.ended") is None, key
 
 

@@ -1,21 +1,19 @@
 // What screen readers see of the game window: the board is one focusable accessible object
-// whose name says in words the whole state of the board, read when the board gets the focus and
-// whenever the reader asks (Orca's where-am-I). Screen readers pass over name changes of a
-// canvas, so news is spoken through the board's description instead: a description change of
-// the focused object is spoken at once, and the description is emptied again straight after so
-// that the next look at the board reads the state alone. News that comes while a box has the
-// focus waits until the game window is active again. The board's texts are German.
-//
-// A reader breaks off what it says for each new description, and the computer's dice come a
-// second apart, the first one just after the player's 1: news that comes while the last is
-// still being spoken (as far as a moderate speech rate lets one tell) waits for it, half a
-// second at most so that the game is not left behind (the computer's result box comes a second
-// after its last die), and waiting news goes out together in one utterance. Each news says the die first, so
-// that what a late one cuts off is the least.
+// whose name says in words the whole state of the board, read when the board first gets the
+// focus and whenever the reader asks (Orca's where-am-I reads the name and the description of
+// the focused object, as it does on a focus change). Once a box has taken the focus away, the
+// name is the board's short line (whose turn it is and the score) until the reader has had time
+// to read it on the board's return, and then the whole state again: Orca passes over name
+// changes of a canvas, so the name changes without a word. News is spoken through the board's
+// description instead: a description change of the focused object is spoken, after what the
+// reader is saying (Orca queues it; a key press or a new window breaks off the queue), and the
+// description is emptied again straight after so that the next look at the board reads the
+// state alone. News that comes while a box or another window has the focus waits until the
+// game window is active again, and a moment more, so that the reader has taken the focus to
+// the board first. The board's texts are German.
 #include <atk/atk.h>
 #include <gtk/gtk.h>
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,33 +27,42 @@ namespace {
 // The board's accessible object, and the locale function its class had before.
 AtkObject* boardAccessible = nullptr;
 const gchar* (*inheritedLocale)(AtkObject*) = nullptr;
-// News for the board that waits for the game window to become active again, or for the news
-// before it to be spoken; the source that will speak it.
+// The whole state and the short line; whether the name is the short line now, and the source
+// that gives it the whole state again.
+std::string wholeState;
+std::string shortLine;
+bool shortName = false;
+guint wholeNameSource = 0;
+// News for the board that waits for the game window to become active again; the source that
+// will speak it.
 std::string waitingNews;
 guint waitingSource = 0;
-// Until when (g_get_monotonic_time) the last news is likely still being spoken; since when
-// news waits for it.
-gint64 speakingUntil = 0;
-gint64 waitingSince = 0;
-// The last news spoken and when: a box that comes up at once may have kept the reader from it.
-std::string lastNews;
-gint64 lastNewsAt = 0;
 // When the game window last became active: the reader first takes the focus to the board and
-// speaks news of the focused object only, so news waits a moment after a box has closed.
+// speaks news of the focused object only.
 gint64 activeSince = 0;
-constexpr gint64 kMaybeUnheard = G_USEC_PER_SEC / 2;
-constexpr gint64 kLongestWait = G_USEC_PER_SEC / 2;
-constexpr gint64 kFocusSettles = G_USEC_PER_SEC / 5;
-
-// Roughly how long a reader speaks the words at a moderate rate (about 175 words a minute):
-// fifteen characters a second.
-gint64 SpeakingMicroseconds(const std::string& words) {
-    return static_cast<gint64>(words.size()) * G_USEC_PER_SEC / 15;
-}
+constexpr gint64 kFocusSettles = G_USEC_PER_SEC * 3 / 10;
+// How long the short line stays the name after the window is active again: the reader reads
+// the name as it takes the focus, and where-am-I asked later reads the whole state.
+constexpr guint kShortNameMs = 1500;
 
 const gchar* BoardLocale(AtkObject* accessible) {
     if (accessible == boardAccessible) return "de_DE";
     return inheritedLocale ? inheritedLocale(accessible) : nullptr;
+}
+
+void ApplyName(GameWindow& game, const std::string& name) {
+    if (!game.board) return;
+    AtkObject* board = gtk_widget_get_accessible(game.board);
+    const char* current = atk_object_get_name(board);
+    if (current && name == current) return;
+    atk_object_set_name(board, name.c_str());
+}
+
+gboolean GiveWholeName(gpointer) {
+    wholeNameSource = 0;
+    shortName = false;
+    ApplyName(Game(), wholeState);
+    return G_SOURCE_REMOVE;
 }
 
 void Speak(GameWindow& game, const std::string& news) {
@@ -63,9 +70,6 @@ void Speak(GameWindow& game, const std::string& news) {
     AtkObject* board = gtk_widget_get_accessible(game.board);
     atk_object_set_description(board, news.c_str());
     atk_object_set_description(board, "");
-    lastNews = news;
-    lastNewsAt = g_get_monotonic_time();
-    speakingUntil = lastNewsAt + SpeakingMicroseconds(news);
 }
 
 gboolean SpeakWaitingNews(gpointer) {
@@ -78,12 +82,10 @@ gboolean SpeakWaitingNews(gpointer) {
     return G_SOURCE_REMOVE;
 }
 
-// Speaks the waiting news once the news before it has been spoken.
+// Speaks the waiting news, once the focus has settled on the board.
 void SpeakWaitingNewsInTime() {
     if (waitingSource || waitingNews.empty()) return;
-    const gint64 due =
-        std::max(std::min(speakingUntil, waitingSince + kLongestWait), activeSince + kFocusSettles);
-    const gint64 wait = due - g_get_monotonic_time();
+    const gint64 wait = activeSince + kFocusSettles - g_get_monotonic_time();
     if (wait > 0)
         waitingSource = g_timeout_add(static_cast<guint>((wait + 999) / 1000), SpeakWaitingNews, nullptr);
     else
@@ -93,17 +95,18 @@ void SpeakWaitingNewsInTime() {
 void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
     GameWindow& game = Game();
     if (!game.window) return;
+    if (wholeNameSource) g_source_remove(std::exchange(wholeNameSource, 0u));
     if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
-        // A box that came up just after the news takes the reader to itself before it may have
-        // spoken the news: it is told again on coming back.
-        if (!lastNews.empty() && g_get_monotonic_time() - lastNewsAt < kMaybeUnheard)
-            waitingNews = waitingNews.empty() ? lastNews : lastNews + ' ' + waitingNews;
-        lastNews.clear();
+        // Coming back, the reader reads the short line (nothing but the board's role when it
+        // is empty), once the board has been read in full.
+        if (!wholeState.empty()) {
+            shortName = true;
+            ApplyName(game, shortLine);
+        }
         return;
     }
-    // The reader reads the board on its focus; the news comes straight after all the same.
     activeSince = g_get_monotonic_time();
-    speakingUntil = 0;
+    if (shortName) wholeNameSource = g_timeout_add(kShortNameMs, GiveWholeName, nullptr);
     if (waitingSource) g_source_remove(std::exchange(waitingSource, 0u));
     SpeakWaitingNewsInTime();
 }
@@ -127,16 +130,18 @@ void SetUpAccessible(GameWindow& game, const std::string& name) {
 }
 
 void SetAccessibleName(GameWindow& game, const std::string& name) {
-    if (!game.board || name.empty()) return;
-    AtkObject* board = gtk_widget_get_accessible(game.board);
-    const char* current = atk_object_get_name(board);
-    if (current && name == current) return;
-    atk_object_set_name(board, name.c_str());
+    if (name.empty()) return;
+    wholeState = name;
+    if (!shortName) ApplyName(game, name);
+}
+
+void SetBoardShortLine(GameWindow& game, const std::string& line) {
+    shortLine = line;
+    if (shortName) ApplyName(game, line);
 }
 
 void AnnounceNews(GameWindow& game, const std::string& news) {
     if (!game.window || !game.board || news.empty()) return;
-    if (waitingNews.empty()) waitingSince = g_get_monotonic_time();
     if (!waitingNews.empty()) waitingNews += ' ';
     waitingNews += news;
     // What has waited longest goes first when too much waits (a long time away from the window).
@@ -150,6 +155,11 @@ void AnnounceNews(GameWindow& game, const std::string& news) {
 }
 
 }  // namespace gtk_window
+
+void PlatformSetBoardSummary(std::string_view line) {
+    std::string words = gtk_window::Windows1252ToUtf8(line);
+    gtk_window::Post([words] { gtk_window::SetBoardShortLine(gtk_window::Game(), words); });
+}
 
 void PlatformAnnounceOnBoard(std::string_view news) {
     std::string words = gtk_window::Windows1252ToUtf8(news);

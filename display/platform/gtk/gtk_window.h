@@ -104,6 +104,8 @@ void CheckAccessibilityBus();
 void SetUpAccessible(GameWindow& game, const std::string& name);
 // The board's accessible name: the whole state, read on focus and on request.
 void SetAccessibleName(GameWindow& game, const std::string& name);
+// The board's short line (UTF-8), its name when it gets the focus back after a box.
+void SetBoardShortLine(GameWindow& game, const std::string& line);
 // Has the screen reader speak a few words of news about the board (UTF-8) at once.
 void AnnounceNews(GameWindow& game, const std::string& news);
 

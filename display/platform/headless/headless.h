@@ -50,6 +50,8 @@ int64_t HeadlessSleptMs();
 const std::vector<uint32_t>& HeadlessWindowIcon();
 // The board's description last passed to the window for screen readers (Windows-1252).
 const std::string& HeadlessBoardDescription();
+// The board's short line last passed to the window for screen readers (Windows-1252).
+const std::string& HeadlessBoardSummary();
 // The news announced on the board since the last call, oldest first (Windows-1252).
 std::vector<std::string> HeadlessTakeBoardNews();
 // Closes any surface and clears messages, handlers, input, icon and clock.

@@ -23,6 +23,7 @@ struct HeadlessState {
     std::vector<uint32_t> icon;
     bool windowOpen = false;
     std::string boardDescription;
+    std::string boardSummary;
     std::vector<std::string> boardNews;
 };
 
@@ -63,6 +64,8 @@ void PlatformWaitForWindowPass(int32_t) {
 void PlatformRowsChanged() {}
 
 void PlatformSetBoardDescription(std::string_view text) { State().boardDescription.assign(text); }
+
+void PlatformSetBoardSummary(std::string_view line) { State().boardSummary.assign(line); }
 
 void PlatformAnnounceOnBoard(std::string_view news) { State().boardNews.emplace_back(news); }
 
@@ -163,6 +166,8 @@ const std::vector<uint32_t>& HeadlessWindowIcon() { return State().icon; }
 
 const std::string& HeadlessBoardDescription() { return State().boardDescription; }
 
+const std::string& HeadlessBoardSummary() { return State().boardSummary; }
+
 std::vector<std::string> HeadlessTakeBoardNews() { return std::exchange(State().boardNews, {}); }
 
 void HeadlessReset() {
@@ -176,6 +181,7 @@ void HeadlessReset() {
     state.sleptMs = 0;
     state.icon.clear();
     state.boardDescription.clear();
+    state.boardSummary.clear();
     state.boardNews.clear();
     state.executablePath = "/opt/kribbelnest/kribbelnest";
 }

@@ -38,6 +38,8 @@ void PlatformRowsChanged() {}
 
 void PlatformSetBoardDescription(std::string_view) {}
 
+void PlatformSetBoardSummary(std::string_view) {}
+
 void PlatformAnnounceOnBoard(std::string_view) {}
 
 // A port: the system's modal box, returning when the player has closed it.

@@ -136,6 +136,9 @@ void PlatformSetBoardDescription(std::string_view text) {
     PageDescribe(text.data(), static_cast<int>(text.size()), 0);
 }
 
+// The canvas's label stays the whole state: the page has no quieter place for the short line.
+void PlatformSetBoardSummary(std::string_view) {}
+
 void PlatformAnnounceOnBoard(std::string_view news) {
     PageDescribe(news.data(), static_cast<int>(news.size()), 1);
 }

@@ -83,6 +83,10 @@ void ForgetBoardAnnotation(HWND window) {
     waitingNews.clear();
 }
 
+// Windows readers read the name and the description on the focus alike: the board keeps no
+// separate short line.
+void PlatformSetBoardSummary(std::string_view) {}
+
 void PlatformAnnounceOnBoard(std::string_view news) {
     Win32Window& w = Window32();
     std::lock_guard<std::mutex> hold(w.mutex);
