@@ -79,7 +79,8 @@ def start_game(x, files=None, command=None, env=None, scale=1):
     size = (GAME_SIZE[0] * scale, GAME_SIZE[1] * scale)
     run = x.start([command or game_path()], files=files, env=env)
     for number in range(3):
-        box = x.wait_message_box()
+        # The program's start on a busy machine takes its time: the first box is given longer.
+        box = x.wait_message_box(timeout=10 if number else 30)
         if x.find_window(size=size) is not None:
             raise HarnessError("the game window is open while introductory box %d is" % (number + 1))
         x.close_message_box(box)
