@@ -154,6 +154,13 @@ class Run:
                 return self.lines
             self.lines.append(line)
 
+    def criticals(self, timeout=10):
+        """The critical messages of GLib and the libraries built on it (a failed assertion: a
+        library used wrongly) on the error stream, once the program has ended."""
+        self.process.wait(timeout=timeout)
+        self._err_reader.join(timeout=5)
+        return [line.strip() for line in self._stderr if "-CRITICAL **" in line]
+
     def wait_exit(self, timeout=10):
         try:
             return self.process.wait(timeout=timeout)

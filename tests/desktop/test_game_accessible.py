@@ -83,6 +83,8 @@ class Accessible(unittest.TestCase):
             self.assertIn("Ihr Würfel: %d." % die, self.board_name(x, bus))
             x.key("Escape")
             self.assertEqual(run.wait_exit(timeout=5), 0)
+            # The reader's looks at closed boxes brought no critical message of GLib or ATK.
+            self.assertEqual(run.criticals(), [])
 
 
 if __name__ == "__main__":

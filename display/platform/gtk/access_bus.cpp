@@ -404,6 +404,7 @@ Asked AskSessionBus(std::string& address) {
 }  // namespace
 
 void CheckAccessibilityBus() {
+    KeepStatesOfWidgetsGone();
     const char* off = g_getenv("NO_AT_BRIDGE");
     if (off && *off && std::strcmp(off, "0") != 0) return;
     std::string address;
