@@ -305,9 +305,12 @@ class XServer:
         return False
 
     def env(self, **extra):
+        """The environment of a program on this server: no Wayland compositor, and no session or
+        accessibility bus but the test's own (given in extra), never the desktop's it runs on."""
         env = dict(os.environ)
         env["DISPLAY"] = self.display
-        env.pop("WAYLAND_DISPLAY", None)
+        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+            env.pop(name, None)
         env.update(extra)
         return env
 
