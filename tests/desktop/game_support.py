@@ -79,7 +79,8 @@ def start_game(x, files=None, command=None, env=None, scale=1):
     size = (GAME_SIZE[0] * scale, GAME_SIZE[1] * scale)
     run = x.start([command or game_path()], files=files, env=env)
     for number in range(3):
-        box = x.wait_message_box()
+        # The program's start on a busy machine takes its time: the first box is given longer.
+        box = x.wait_message_box(timeout=10 if number else 30)
         if x.find_window(size=size) is not None:
             raise HarnessError("the game window is open while introductory box %d is" % (number + 1))
         x.close_message_box(box)
@@ -275,13 +276,14 @@ def opening_roll(x, run, window, dice, point=None, timeout=3, scale=1):
 
 
 def start_second_where(suits, most=60):
-    """Waits until a fifth of the way into the next second whose seed suits(Dice(seed)), so that
-    a game started now is seeded with it; returns a fresh Dice for that second. Gives up (and
-    returns None) when none of the next `most` seconds suits."""
+    """Waits until just after the start of the next second whose seed suits(Dice(seed)), so that
+    a game started now is seeded with it (the game reads the same clock as it starts, and on a
+    busy machine its start may take most of the second); returns a fresh Dice for that second.
+    Gives up (and returns None) when none of the next `most` seconds suits."""
     second = int(time.clock_gettime(time.CLOCK_MONOTONIC)) + 1
     for candidate in range(second, second + most):
         if suits(Dice(candidate)):
-            time.sleep(max(0.0, candidate + 0.2 - time.clock_gettime(time.CLOCK_MONOTONIC)))
+            time.sleep(max(0.0, candidate + 0.02 - time.clock_gettime(time.CLOCK_MONOTONIC)))
             return Dice(candidate)
     return None
 

@@ -154,6 +154,13 @@ class Run:
                 return self.lines
             self.lines.append(line)
 
+    def criticals(self, timeout=10):
+        """The critical messages of GLib and the libraries built on it (a failed assertion: a
+        library used wrongly) on the error stream, once the program has ended."""
+        self.process.wait(timeout=timeout)
+        self._err_reader.join(timeout=5)
+        return [line.strip() for line in self._stderr if "-CRITICAL **" in line]
+
     def wait_exit(self, timeout=10):
         try:
             return self.process.wait(timeout=timeout)
@@ -298,9 +305,12 @@ class XServer:
         return False
 
     def env(self, **extra):
+        """The environment of a program on this server: no Wayland compositor, and no session or
+        accessibility bus but the test's own (given in extra), never the desktop's it runs on."""
         env = dict(os.environ)
         env["DISPLAY"] = self.display
-        env.pop("WAYLAND_DISPLAY", None)
+        for name in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+            env.pop(name, None)
         env.update(extra)
         return env
 
@@ -836,29 +846,45 @@ SYSTEM_PYTHON = "/usr/bin/python3"
 
 
 class SessionBus:
-    """A private D-Bus session bus; the accessibility bus starts on it when first asked for. Its
-    launcher keeps its socket in the runtime directory (runtime_dir, or a private one), so that
-    tests running side by side never meet on one accessibility bus."""
+    """A private D-Bus session bus with the desktop's accessibility bus launcher on it, started at
+    once (accessibility=False: none started; a program asking for it starts it). The launcher keeps
+    its socket in the runtime directory (runtime_dir, or a private one), so that tests running side
+    by side never meet on one accessibility bus, and it knows no display: it leaves the bus's
+    address on no root window. Everything the bus started goes with it."""
 
-    def __init__(self, runtime_dir=None):
+    def __init__(self, runtime_dir=None, accessibility=True):
         self.runtime_dir = runtime_dir
+        self.accessibility = accessibility
+        self.accessibility_address = None
         self._own_dir = None
+        self.process = None
 
     def __enter__(self):
         if self.runtime_dir is None:
             self._own_dir = tempfile.mkdtemp(prefix="kribbelnest-bus-")
             os.chmod(self._own_dir, 0o700)
             self.runtime_dir = self._own_dir
+        env = dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir)
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS"):
+            env.pop(name, None)
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=%d" % write_end],
-                                        pass_fds=(write_end,), env=dict(os.environ, XDG_RUNTIME_DIR=self.runtime_dir),
+                                        pass_fds=(write_end,), env=env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
-        ready, _, _ = select.select([read_end], [], [], 10)
+        ready, _, _ = select.select([read_end], [], [], 30)
         if not ready:
+            os.close(read_end)
+            self.__exit__(None, None, None)
             raise HarnessError("dbus-daemon did not start")
         self.address = os.read(read_end, 4096).decode().strip()
         os.close(read_end)
+        if self.accessibility:
+            try:
+                self.accessibility_address = self.start_accessibility_bus()
+            except HarnessError:
+                self.__exit__(None, None, None)
+                raise
         return self
 
     def env(self, **extra):
@@ -867,10 +893,74 @@ class SessionBus:
         env.update(extra)
         return env
 
+    def call(self, destination, path, interface, method, signature=None, args=(), timeout=30):
+        """Calls a method on the bus (the system's python3 and its GLib); its answer's values."""
+        script = ("import json, sys\n"
+                  "from gi.repository import Gio, GLib\n"
+                  "flags = Gio.DBusConnectionFlags\n"
+                  "bus = Gio.DBusConnection.new_for_address_sync(sys.argv[1], flags.AUTHENTICATION_CLIENT"
+                  " | flags.MESSAGE_BUS_CONNECTION, None, None)\n"
+                  "args = GLib.Variant(sys.argv[2], tuple(json.loads(sys.argv[3]))) if sys.argv[2] else None\n"
+                  "print(json.dumps(bus.call_sync(*sys.argv[4:8], args, None, Gio.DBusCallFlags.NONE,"
+                  " int(sys.argv[8]), None).unpack()))\n")
+        command = [SYSTEM_PYTHON, "-c", script, self.address, signature or "", json.dumps(list(args)),
+                   destination, path, interface, method, str(int(timeout * 1000))]
+        try:
+            result = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    timeout=timeout + 15)
+        except subprocess.TimeoutExpired:
+            raise HarnessError("%s.%s on the session bus did not answer" % (interface, method))
+        if result.returncode != 0:
+            raise HarnessError("%s.%s on the session bus failed: %s"
+                               % (interface, method, result.stderr.decode(errors="replace")[-1000:]))
+        return json.loads(result.stdout.decode().splitlines()[-1])
+
+    def start_accessibility_bus(self, timeout=60):
+        """Asks the bus for org.a11y.Bus.GetAddress, as a program looking for the accessibility bus
+        does (which starts the launcher, and the launcher its bus); returns the address."""
+        return self.call("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", timeout=timeout)[0]
+
+    def owner(self, name):
+        """The process id of the name's owner on the bus."""
+        return self.call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                         "GetConnectionUnixProcessID", "(s)", [name])[0]
+
+    def services(self):
+        """The processes the bus started, and theirs: every process started for this bus (its
+        address in the environment) but not by this test."""
+        ours = {pid for pid, _ in process_descendants(os.getpid())} | {os.getpid()}
+        found = []
+        for pid in process_parents():
+            if pid in ours:
+                continue
+            try:
+                with open("/proc/%d/environ" % pid, "rb") as f:
+                    names = f.read().split(b"\0")
+            except OSError:
+                continue
+            if b"DBUS_SESSION_BUS_ADDRESS=" + self.address.encode() in names:
+                found.append(pid)
+        return found
+
     def __exit__(self, *exc):
-        self.process.terminate()
-        self.process.wait(timeout=10)
-        # The accessibility bus launcher leaves with its session bus.
+        if self.process is not None:
+            started = self.services()
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait(timeout=10)
+            # The launcher leaves with its session bus and ends its own bus, and the services of
+            # that bus leave with it; whatever is left (a process stopped by a test, a service
+            # that outlived the bus) is ended here.
+            try:
+                wait_until(lambda: not any(process_alive(pid) for pid in started), 10, interval=0.1,
+                           what="the bus's processes to end")
+            except HarnessError:
+                for pid in started:
+                    end_process(pid)
+            self.process = None
         if self._own_dir:
             shutil.rmtree(self._own_dir, ignore_errors=True)
         return False
@@ -959,6 +1049,54 @@ def game_path():
     if not path or not os.path.exists(path):
         raise HarnessError("KRIBBELNEST_GAME does not name the game: %r" % path)
     return os.path.abspath(path)
+
+
+def process_parents():
+    """Every process's parent: {pid: parent pid}, from /proc."""
+    parents = {}
+    for name in os.listdir("/proc"):
+        if not name.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % name) as f:
+                stat = f.read()
+        except OSError:
+            continue  # gone meanwhile
+        # The command name in parentheses may hold anything: the fields follow the last ')'.
+        fields = stat[stat.rfind(")") + 2:].split()
+        if len(fields) > 1:
+            parents[int(name)] = int(fields[1])
+    return parents
+
+
+def process_descendants(pid):
+    """The processes below pid (children, theirs, ...): [(pid, parent pid)], parents first."""
+    parents = process_parents()
+    found, layer = [], [pid]
+    while layer:
+        below = [(child, parent) for child, parent in parents.items() if parent in layer]
+        found.extend(below)
+        layer = [child for child, _ in below]
+    return found
+
+
+def process_alive(pid):
+    """Whether the process exists and has not ended (a zombie has)."""
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            stat = f.read()
+    except OSError:
+        return False
+    return stat[stat.rfind(")") + 2:].split()[0] != "Z"
+
+
+def end_process(pid):
+    """Ends a process that a test started (by its pid): woken if stopped, then killed."""
+    for sig in (signal.SIGCONT, signal.SIGKILL):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            return
 
 
 def process_status(pid):

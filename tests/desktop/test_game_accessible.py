@@ -89,6 +89,8 @@ class Accessible(unittest.TestCase):
                        what="the whole state as the board's name")
             x.key("Escape")
             self.assertEqual(run.wait_exit(timeout=5), 0)
+            # The reader's looks at closed boxes brought no critical message of GLib or ATK.
+            self.assertEqual(run.criticals(), [])
 
 
 if __name__ == "__main__":

@@ -1,14 +1,16 @@
 """The real game natively on Wayland: on a nested weston (its X11 backend inside the private Xvfb)
 at output scale 1 and 2, with GDK_BACKEND=wayland. The introductory boxes come up in the
-compositor and close by Return; the board appears in the compositor's output pixel-exact at the
-output's scale; a click on the roll area and a Space roll; Escape ends the game with status 0.
-Without any compositor a Wayland-only start reports the missing window and ends with status 1
-at once."""
+compositor and close by Return (a screen reader looking on); the board appears in the
+compositor's output pixel-exact at the output's scale; a click on the roll area and a Space
+roll; Escape ends the game with status 0, the reader still looking, and without a critical
+message of GLib or ATK. Without any compositor a Wayland-only start reports the missing window
+and ends with status 1 at once."""
 
 import copy
 import os
 import subprocess
 import tempfile
+import threading
 import time
 
 from game_support import HUMAN_DIE, ROLL_POINT, Scaled, die_face, picture, start_second_where
@@ -158,13 +160,32 @@ def game_on_weston(scale):
             except HarnessError as error:
                 raise failure(str(error))
 
-        x.key("Escape")
+        # The game ends with a screen reader looking at it all the while: it leaves without a
+        # critical message, of its closed boxes or of its window.
+        ended = threading.Event()
+
+        def look():
+            while not ended.is_set():
+                try:
+                    bus.windows(reader)
+                except HarnessError:
+                    pass
+        looking = threading.Thread(target=look, daemon=True)
+        looking.start()
         try:
-            status = run.wait_exit(timeout=5)
-        except HarnessError:
-            raise failure("Escape did not end the game")
+            x.key("Escape")
+            try:
+                status = run.wait_exit(timeout=5)
+            except HarnessError:
+                raise failure("Escape did not end the game")
+        finally:
+            ended.set()
+            looking.join(timeout=30)
         if status != 0:
             raise failure("Escape ended the game with status %r" % status)
+        criticals = run.criticals()
+        if criticals:
+            raise failure("the game wrote %d critical messages, the first: %r" % (len(criticals), criticals[0]))
         if not rolls:
             raise failure("no roll reached the game")
         print("ok: at scale %d the board at %r of weston's output, %d rolls, Escape ended the game"

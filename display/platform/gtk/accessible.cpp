@@ -12,6 +12,7 @@
 // game window is active again, and a moment more, so that the reader has taken the focus to
 // the board first. The board's texts are German.
 #include <atk/atk.h>
+#include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
 
 #include <string>
@@ -152,6 +153,46 @@ void AnnounceNews(GameWindow& game, const std::string& news) {
     }
     // Away from the window, the news waits for the player to come back.
     if (gtk_window_is_active(GTK_WINDOW(game.window))) SpeakWaitingNewsInTime();
+}
+
+// ---- widgets that are gone ----
+//
+// A screen reader's bridge keeps the accessible objects it has handed out for a while after
+// their widgets are destroyed (a closed box's label and button, the game window at the end), and
+// answers for them when a reader asks for its whole view. GTK 3's window, label and button
+// objects then have no states at all (where every other widget's are "defunct"), which the bridge
+// reports as ATK and GLib criticals on every look. Theirs are "defunct" too.
+namespace {
+
+using StatesFunction = AtkStateSet* (*)(AtkObject*);
+StatesFunction inheritedStates[3] = {};
+
+template <int kind>
+AtkStateSet* LastingStates(AtkObject* accessible) {
+    AtkStateSet* states = inheritedStates[kind] ? inheritedStates[kind](accessible) : nullptr;
+    if (!states) {
+        states = atk_state_set_new();
+        atk_state_set_add_state(states, ATK_STATE_DEFUNCT);
+    }
+    return states;
+}
+
+template <int kind>
+void KeepStates(GType type) {
+    auto* objects = static_cast<AtkObjectClass*>(g_type_class_ref(type));
+    if (objects->ref_state_set != LastingStates<kind>) {
+        inheritedStates[kind] = objects->ref_state_set;
+        objects->ref_state_set = LastingStates<kind>;
+    }
+    g_type_class_unref(objects);
+}
+
+}  // namespace
+
+void KeepStatesOfWidgetsGone() {
+    KeepStates<0>(GTK_TYPE_WINDOW_ACCESSIBLE);
+    KeepStates<1>(GTK_TYPE_LABEL_ACCESSIBLE);
+    KeepStates<2>(GTK_TYPE_BUTTON_ACCESSIBLE);
 }
 
 }  // namespace gtk_window

@@ -108,6 +108,10 @@ void SetAccessibleName(GameWindow& game, const std::string& name);
 void SetBoardShortLine(GameWindow& game, const std::string& line);
 // Has the screen reader speak a few words of news about the board (UTF-8) at once.
 void AnnounceNews(GameWindow& game, const std::string& news);
+// Gives the accessible objects of destroyed windows, labels and buttons the "defunct" state, as
+// every other widget's have, while a screen reader's bridge still keeps them. Once, before GTK
+// starts.
+void KeepStatesOfWidgetsGone();
 
 // ---- text.cpp ----
 
