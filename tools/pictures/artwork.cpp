@@ -2,8 +2,10 @@
 // background with everything the game does not draw itself, and the icons.
 #include "tools/pictures/artwork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 
@@ -326,85 +328,141 @@ void DrawSideLabel(Image& image, int dieTop, std::string_view label, Rgb colour)
     ShadowedText(image, x, y, label, style, colour);
 }
 
-Image DrawBoardBackground() {
-    Image board(kBoardWidth, kBoardHeight, {0, 0, 0});
-    // The wooden table frame and the control bar at the top.
-    for (int y = 0; y < kBoardHeight; ++y)
-        for (int x = 0; x < kBoardWidth; ++x) board.Set(x, y, Wood(x + 0.5f, y + 0.5f));
+// The board background as steps in the order they are painted, each a small part of the work (a
+// band of the wood, a panel, a line of text), so that a caller can let others run between them.
+using BoardStep = std::function<void(Image&)>;
+
+std::vector<BoardStep> BoardBackgroundSteps() {
+    std::vector<BoardStep> steps;
+    // The wooden table frame and the control bar at the top, in bands of rows.
+    constexpr int kWoodBand = 50;
+    for (int band = 0; band < kBoardHeight; band += kWoodBand)
+        steps.push_back([band](Image& board) {
+            for (int y = band; y < std::min(band + kWoodBand, kBoardHeight); ++y)
+                for (int x = 0; x < kBoardWidth; ++x) board.Set(x, y, Wood(x + 0.5f, y + 0.5f));
+        });
 
     // The felt sits a little below the wood.
-    DrawRecess(board, kFelt, 12, Felt, 0.75f);
+    steps.push_back([](Image& board) { DrawRecess(board, kFelt, 12, Felt, 0.75f); });
     // A thin gold inlay line around the felt.
-    Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
-    inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
-    Paint(board, inlay, kGold, 0.35f);
+    steps.push_back([](Image& board) {
+        Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
+        inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
+        Paint(board, inlay, kGold, 0.35f);
+    });
 
-    DrawRollButton(board);
-    DrawBankButton(board);
-    DrawPanelMount(board, kTurnPanelBox);
-    DrawPanelMount(board, kScorePanelBox);
+    steps.push_back(DrawRollButton);
+    steps.push_back(DrawBankButton);
+    steps.push_back([](Image& board) { DrawPanelMount(board, kTurnPanelBox); });
+    steps.push_back([](Image& board) { DrawPanelMount(board, kScorePanelBox); });
 
     // Under the turn panel: how to play in one line each.
-    EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
-    EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
-    EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C), Rgb{0, 0, 0}, 0.6f);
+    steps.push_back([](Image& board) {
+        EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
+    });
+    steps.push_back([](Image& board) {
+        EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
+    });
+    steps.push_back([](Image& board) {
+        EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C), Rgb{0, 0, 0},
+                     0.6f);
+    });
 
     // The title and the goal, which names no number: the target comes from the settings.
-    TextStyle title{3, 3, true};
-    int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
-    Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
-    Shadow(board, titleMask, 2, 3, 2, 0.75f);
-    Paint(board, titleMask, [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
-    std::string_view goal = "Wer zuerst genug Punkte sichert, gewinnt!";
-    TextStyle goalStyle{1, 1, true};
-    ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
-                 goal, goalStyle, kCream);
+    steps.push_back([](Image& board) {
+        TextStyle title{3, 3, true};
+        int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
+        Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
+        Shadow(board, titleMask, 2, 3, 2, 0.75f);
+        Paint(board, titleMask,
+              [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
+    });
+    steps.push_back([](Image& board) {
+        std::string_view goal = "Wer zuerst genug Punkte sichert, gewinnt!";
+        TextStyle goalStyle{1, 1, true};
+        ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
+                     goal, goalStyle, kCream);
+    });
 
     // The rules card.
-    Mask card = BoxMask(board, kRulesCard, 6);
-    Shadow(board, card, 3, 4, 3, 0.55f);
-    Paint(board, card, [](float x, float y) {
-        float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
-        float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
-        return Times(Hex(0xF3E6C4), 1.0f + grain - age);
+    steps.push_back([](Image& board) {
+        Mask card = BoxMask(board, kRulesCard, 6);
+        Shadow(board, card, 3, 4, 3, 0.55f);
+        Paint(board, card, [](float x, float y) {
+            float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
+            float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
+            return Times(Hex(0xF3E6C4), 1.0f + grain - age);
+        });
     });
-    const std::array<std::string_view, 4> rules[] = {
+    static constexpr std::array<std::string_view, 4> kRules[] = {
         {"Würfeln: die Augen zählen", "zur Rundensumme.", "", ""},
         {"Eine 1: die Rundensumme", "ist verloren, der", "Computer ist dran.", ""},
         {"Sichern: die Rundensumme", "kommt aufs Punktekonto.", "", ""},
         {"Sichern darfst du nur", "begrenzt oft.", "", ""},
     };
-    int centreX = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2);
-    TextStyle heading{1, 2, false};
+    constexpr int kCentreX = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2);
     int lineY = static_cast<int>(kRulesCard.y0) + 12;
-    EngravedText(board, centreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
-                 heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+    steps.push_back([lineY](Image& board) {
+        TextStyle heading{1, 2, false};
+        EngravedText(board, kCentreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
+                     heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+    });
     lineY += 24;
-    for (const auto& rule : rules) {
+    for (const auto& rule : kRules) {
         for (std::string_view line : rule) {
             if (line.empty()) continue;
-            EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false}, kInk,
-                         Rgb{1, 1, 1}, 0.5f);
+            steps.push_back([line, lineY](Image& board) {
+                EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false}, kInk,
+                             Rgb{1, 1, 1}, 0.5f);
+            });
             lineY += 11;
         }
         lineY += 7;
     }
-    TextStyle wish{1, 1, true};
-    EngravedText(board, centreX - TextWidth("Viel Glück!", wish) / 2, static_cast<int>(kRulesCard.y1) - 20,
-                 "Viel Glück!", wish, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+    steps.push_back([](Image& board) {
+        TextStyle wish{1, 1, true};
+        EngravedText(board, kCentreX - TextWidth("Viel Glück!", wish) / 2,
+                     static_cast<int>(kRulesCard.y1) - 20, "Viel Glück!", wish, Hex(0x7A1E14), Rgb{1, 1, 1},
+                     0.6f);
+    });
 
     // The dice tray with the two die places and their labels.
-    DrawRecess(
-        board, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
-    DrawDieSlot(board, kHumanDieY);
-    DrawDieSlot(board, kComputerDieY);
-    DrawSideLabel(board, kHumanDieY, "Mensch", kCream);
-    DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0));
+    steps.push_back([](Image& board) {
+        DrawRecess(
+            board, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
+    });
+    steps.push_back([](Image& board) { DrawDieSlot(board, kHumanDieY); });
+    steps.push_back([](Image& board) { DrawDieSlot(board, kComputerDieY); });
+    steps.push_back([](Image& board) { DrawSideLabel(board, kHumanDieY, "Mensch", kCream); });
+    steps.push_back([](Image& board) { DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0)); });
 
     // A caption for the score panel.
-    ShadowedText(board, static_cast<int>(kScorePanelBox.x0) + 2, static_cast<int>(kScorePanelBox.y0) - 20,
-                 "Punktestand", {1, 1, true}, kCream);
-    return board;
+    steps.push_back([](Image& board) {
+        ShadowedText(board, static_cast<int>(kScorePanelBox.x0) + 2, static_cast<int>(kScorePanelBox.y0) - 20,
+                     "Punktestand", {1, 1, true}, kCream);
+    });
+    return steps;
+}
+
+// The die faces: each side's six values, and the quarter-turned faces of 2, 3 and 6.
+struct DieFace {
+    const char* prefix;  // "M" the human's, "C" the computer's
+    int top;
+    const DieLook* look;
+    int value;
+    bool turned;
+};
+
+std::vector<DieFace> DieFaces() {
+    std::vector<DieFace> faces;
+    for (const DieFace& side : {DieFace{"M", kHumanDieY, &kHumanDie, 0, false},
+                                DieFace{"C", kComputerDieY, &kComputerDie, 0, false}})
+        for (int value = 1; value <= 6; ++value)
+            for (bool turned : {false, true}) {
+                if (turned && value != 2 && value != 3 && value != 6) continue;
+                faces.push_back({side.prefix, side.top, side.look, value, turned});
+            }
+    return faces;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,28 +500,33 @@ const IconShape* FindIconShape(int pixels) {
 
 }  // namespace
 
-std::vector<Picture> DrawPictures() {
-    Image board = DrawBoardBackground();
-    std::vector<Picture> pictures = {{"Logo3.wurfl", board}};
-    // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
-    struct Side {
-        const char* prefix;
-        int top;
-        const DieLook* look;
-    };
-    for (const Side& side : {Side{"M", kHumanDieY, &kHumanDie}, Side{"C", kComputerDieY, &kComputerDie}}) {
-        for (int value = 1; value <= 6; ++value) {
-            for (bool turned : {false, true}) {
-                if (turned && value != 2 && value != 3 && value != 6) continue;
-                Image die = board.Crop(kDieX, side.top, kDieSize, kDieSize);
-                DrawDie(die, 16.5f, 16.0f, 31, 0, *side.look, value, turned, true);
-                std::string name =
-                    std::string(side.prefix) + std::to_string(value) + (turned ? "-1" : "") + ".wurfl";
-                pictures.push_back({std::move(name), std::move(die)});
-            }
-        }
+PictureDrawing::PictureDrawing() : board_(kBoardWidth, kBoardHeight, {0, 0, 0}) {}
+
+bool PictureDrawing::Step() {
+    static const std::vector<BoardStep> boardSteps = BoardBackgroundSteps();
+    static const std::vector<DieFace> faces = DieFaces();
+    if (next_ < boardSteps.size()) {
+        boardSteps[next_++](board_);
+        if (next_ == boardSteps.size()) pictures_.push_back({"Logo3.wurfl", board_});
+        return true;
     }
-    return pictures;
+    size_t face = next_ - boardSteps.size();
+    if (face >= faces.size()) return false;
+    ++next_;
+    // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
+    const DieFace& f = faces[face];
+    Image die = board_.Crop(kDieX, f.top, kDieSize, kDieSize);
+    DrawDie(die, 16.5f, 16.0f, 31, 0, *f.look, f.value, f.turned, true);
+    std::string name = std::string(f.prefix) + std::to_string(f.value) + (f.turned ? "-1" : "") + ".wurfl";
+    pictures_.push_back({std::move(name), std::move(die)});
+    return face + 1 < faces.size();
+}
+
+std::vector<Picture> DrawPictures() {
+    PictureDrawing drawing;
+    while (drawing.Step()) {
+    }
+    return drawing.Take();
 }
 
 std::optional<Image> DrawIcon(int pixels) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,22 @@ struct Picture {
 // both sides (M the human's, C the computer's; "-1" the face turned by a quarter turn), each
 // drawn over the piece of the board it covers.
 std::vector<Picture> DrawPictures();
+
+// The same pictures drawn a step at a time, each step a small part of the work (a band of the
+// wood, a line of text, a die), so that a caller can let other work run between the steps.
+class PictureDrawing {
+public:
+    PictureDrawing();
+    // Does the next step; false once every picture is drawn.
+    bool Step();
+    // The pictures, in DrawPictures' order, once Step has returned false.
+    std::vector<Picture> Take() { return std::move(pictures_); }
+
+private:
+    Image board_;
+    size_t next_ = 0;
+    std::vector<Picture> pictures_;
+};
 
 // The sizes of the icons, in pixels, smallest first.
 constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
