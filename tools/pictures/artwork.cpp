@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -246,6 +248,42 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
     Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
 }
 
+// The board is drawn in steps (BoardBackgroundSteps), each a small part of the work.
+using BoardStep = std::function<void(Image&)>;
+
+// DrawRecess as steps: its fill in bands of rows (as Paint does, pixel for pixel), then the shade
+// and the lip.
+template <typename ColourAt>
+void AddRecessSteps(std::vector<BoardStep>& steps, Box box, float radius, ColourAt fill, float depth) {
+    auto area = std::make_shared<std::optional<Mask>>();
+    constexpr int kBand = 90;
+    for (int band = 0; band < kBoardHeight; band += kBand)
+        steps.push_back([=](Image& image) {
+            if (!*area) *area = BoxMask(image, box, radius);
+            const Mask& mask = **area;
+            for (int y = band; y < std::min(band + kBand, image.Height()); ++y)
+                for (int x = 0; x < image.Width(); ++x) {
+                    float m = mask.At(x, y);
+                    if (m > 0.0005f) image.Blend(x, y, fill(x + 0.5f, y + 0.5f), m);
+                }
+        });
+    steps.push_back([=](Image& image) {
+        Mask shade = **area;
+        shade.Invert();
+        shade = shade.Shifted(2, 3);
+        shade.Blur(3);
+        shade.Within(**area);
+        Paint(image, shade, Rgb{0, 0, 0}, depth);
+    });
+    steps.push_back([=](Image& image) {
+        Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1);
+        lip.Cut(**area);
+        lip.Within(area->value().Shifted(1, 1));
+        Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
+        area->reset();
+    });
+}
+
 // A raised button with a cream face, a soft shadow and a bevelled edge.
 Mask DrawButtonBody(Image& image, Box box) {
     float radius = 8;
@@ -278,16 +316,26 @@ void DrawButtonLabel(Image& image, Box box, float centreY, std::string_view labe
     EngravedText(image, x, y, label, style, kInk, Rgb{1, 1, 1}, 0.7f);
 }
 
-void DrawRollButton(Image& image) {
-    DrawButtonBody(image, kRollButton);
+void DrawCoins(Image& image);
+
+void AddRollButtonSteps(std::vector<BoardStep>& steps) {
+    steps.push_back([](Image& image) { DrawButtonBody(image, kRollButton); });
     // Two dice tumbling above the label.
-    DrawDie(image, 45, 27, 21, -0.32f, kHumanDie, 5, false, true);
-    DrawDie(image, 70, 29, 19, 0.28f, kComputerDie, 3, false, true);
-    DrawButtonLabel(image, kRollButton, 57, "Würfeln");
+    steps.push_back([](Image& image) { DrawDie(image, 45, 27, 21, -0.32f, kHumanDie, 5, false, true); });
+    steps.push_back([](Image& image) { DrawDie(image, 70, 29, 19, 0.28f, kComputerDie, 3, false, true); });
+    steps.push_back([](Image& image) { DrawButtonLabel(image, kRollButton, 57, "Würfeln"); });
 }
 
-void DrawBankButton(Image& image) {
-    DrawButtonBody(image, kBankButton);
+void AddBankButtonSteps(std::vector<BoardStep>& steps) {
+    steps.push_back([](Image& image) { DrawButtonBody(image, kBankButton); });
+    steps.push_back(DrawCoins);
+    steps.push_back([](Image& image) {
+        Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
+        DrawButtonLabel(image, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
+    });
+}
+
+void DrawCoins(Image& image) {
     // A small stack of gold coins left of the label.
     float cx = kBankButton.x0 + 17, base = 36;
     for (int i = 0; i < 3; ++i) {
@@ -300,8 +348,6 @@ void DrawBankButton(Image& image) {
         Paint(image, face,
               [&](float, float py) { return Mix(Hex(0xFFE27A), Hex(0xC8901E), (py - y + 2.5f) / 5); });
     }
-    Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
-    DrawButtonLabel(image, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
 }
 
 // The slot a black panel sits in: a dark bevelled mount a few pixels larger than the panel.
@@ -330,8 +376,6 @@ void DrawSideLabel(Image& image, int dieTop, std::string_view label, Rgb colour)
 
 // The board background as steps in the order they are painted, each a small part of the work (a
 // band of the wood, a panel, a line of text), so that a caller can let others run between them.
-using BoardStep = std::function<void(Image&)>;
-
 std::vector<BoardStep> BoardBackgroundSteps() {
     std::vector<BoardStep> steps;
     // The wooden table frame and the control bar at the top, in bands of rows.
@@ -343,7 +387,7 @@ std::vector<BoardStep> BoardBackgroundSteps() {
         });
 
     // The felt sits a little below the wood.
-    steps.push_back([](Image& board) { DrawRecess(board, kFelt, 12, Felt, 0.75f); });
+    AddRecessSteps(steps, kFelt, 12, Felt, 0.75f);
     // A thin gold inlay line around the felt.
     steps.push_back([](Image& board) {
         Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
@@ -351,8 +395,8 @@ std::vector<BoardStep> BoardBackgroundSteps() {
         Paint(board, inlay, kGold, 0.35f);
     });
 
-    steps.push_back(DrawRollButton);
-    steps.push_back(DrawBankButton);
+    AddRollButtonSteps(steps);
+    AddBankButtonSteps(steps);
     steps.push_back([](Image& board) { DrawPanelMount(board, kTurnPanelBox); });
     steps.push_back([](Image& board) { DrawPanelMount(board, kScorePanelBox); });
 
@@ -427,10 +471,8 @@ std::vector<BoardStep> BoardBackgroundSteps() {
     });
 
     // The dice tray with the two die places and their labels.
-    steps.push_back([](Image& board) {
-        DrawRecess(
-            board, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
-    });
+    AddRecessSteps(
+        steps, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
     steps.push_back([](Image& board) { DrawDieSlot(board, kHumanDieY); });
     steps.push_back([](Image& board) { DrawDieSlot(board, kComputerDieY); });
     steps.push_back([](Image& board) { DrawSideLabel(board, kHumanDieY, "Mensch", kCream); });
