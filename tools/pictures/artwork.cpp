@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -248,40 +246,38 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
     Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
 }
 
-// The board is drawn in steps (BoardBackgroundSteps), each a small part of the work.
-using BoardStep = std::function<void(Image&)>;
+// DrawRecess in parts, for the board's steps: part 0 to kRecessBands - 1 its fill in bands of
+// rows (as Paint does, pixel for pixel), then the shade, then the lip. The area is kept between
+// the parts of the one recess being drawn.
+constexpr int kRecessBand = 90;
+constexpr int kRecessBands = (kBoardHeight + kRecessBand - 1) / kRecessBand;
+constexpr int kRecessParts = kRecessBands + 2;
+std::optional<Mask> recessArea;
 
-// DrawRecess as steps: its fill in bands of rows (as Paint does, pixel for pixel), then the shade
-// and the lip.
 template <typename ColourAt>
-void AddRecessSteps(std::vector<BoardStep>& steps, Box box, float radius, ColourAt fill, float depth) {
-    auto area = std::make_shared<std::optional<Mask>>();
-    constexpr int kBand = 90;
-    for (int band = 0; band < kBoardHeight; band += kBand)
-        steps.push_back([=](Image& image) {
-            if (!*area) *area = BoxMask(image, box, radius);
-            const Mask& mask = **area;
-            for (int y = band; y < std::min(band + kBand, image.Height()); ++y)
-                for (int x = 0; x < image.Width(); ++x) {
-                    float m = mask.At(x, y);
-                    if (m > 0.0005f) image.Blend(x, y, fill(x + 0.5f, y + 0.5f), m);
-                }
-        });
-    steps.push_back([=](Image& image) {
-        Mask shade = **area;
+void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill, float depth) {
+    if (!recessArea) recessArea = BoxMask(image, box, radius);
+    const Mask& area = *recessArea;
+    if (part < kRecessBands) {
+        for (int y = part * kRecessBand; y < std::min((part + 1) * kRecessBand, image.Height()); ++y)
+            for (int x = 0; x < image.Width(); ++x) {
+                float m = area.At(x, y);
+                if (m > 0.0005f) image.Blend(x, y, fill(x + 0.5f, y + 0.5f), m);
+            }
+    } else if (part == kRecessBands) {
+        Mask shade = area;
         shade.Invert();
         shade = shade.Shifted(2, 3);
         shade.Blur(3);
-        shade.Within(**area);
+        shade.Within(area);
         Paint(image, shade, Rgb{0, 0, 0}, depth);
-    });
-    steps.push_back([=](Image& image) {
+    } else {
         Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1);
-        lip.Cut(**area);
-        lip.Within(area->value().Shifted(1, 1));
+        lip.Cut(area);
+        lip.Within(area.Shifted(1, 1));
         Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
-        area->reset();
-    });
+        recessArea.reset();
+    }
 }
 
 // A raised button with a cream face, a soft shadow and a bevelled edge.
@@ -314,25 +310,6 @@ void DrawButtonLabel(Image& image, Box box, float centreY, std::string_view labe
     int x = static_cast<int>(std::lround((box.x0 + box.x1) / 2 - TextWidth(label, style) / 2.0f));
     int y = static_cast<int>(std::lround(centreY - TextHeight(style) / 2.0f));
     EngravedText(image, x, y, label, style, kInk, Rgb{1, 1, 1}, 0.7f);
-}
-
-void DrawCoins(Image& image);
-
-void AddRollButtonSteps(std::vector<BoardStep>& steps) {
-    steps.push_back([](Image& image) { DrawButtonBody(image, kRollButton); });
-    // Two dice tumbling above the label.
-    steps.push_back([](Image& image) { DrawDie(image, 45, 27, 21, -0.32f, kHumanDie, 5, false, true); });
-    steps.push_back([](Image& image) { DrawDie(image, 70, 29, 19, 0.28f, kComputerDie, 3, false, true); });
-    steps.push_back([](Image& image) { DrawButtonLabel(image, kRollButton, 57, "Würfeln"); });
-}
-
-void AddBankButtonSteps(std::vector<BoardStep>& steps) {
-    steps.push_back([](Image& image) { DrawButtonBody(image, kBankButton); });
-    steps.push_back(DrawCoins);
-    steps.push_back([](Image& image) {
-        Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
-        DrawButtonLabel(image, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
-    });
 }
 
 void DrawCoins(Image& image) {
@@ -374,62 +351,79 @@ void DrawSideLabel(Image& image, int dieTop, std::string_view label, Rgb colour)
     ShadowedText(image, x, y, label, style, colour);
 }
 
-// The board background as steps in the order they are painted, each a small part of the work (a
-// band of the wood, a panel, a line of text), so that a caller can let others run between them.
-std::vector<BoardStep> BoardBackgroundSteps() {
-    std::vector<BoardStep> steps;
+// Draws step number step of the board background, in the order they are painted, each a small
+// part of the work (a band of the wood, a part of a button, a line of text), so that a caller can
+// let others run between them; false when there is no such step.
+bool DrawBoardStep(Image& board, int step) {
+    int at = 0;
+    auto next = [&] { return step == at++; };
     // The wooden table frame and the control bar at the top, in bands of rows.
     constexpr int kWoodBand = 50;
     for (int band = 0; band < kBoardHeight; band += kWoodBand)
-        steps.push_back([band](Image& board) {
+        if (next()) {
             for (int y = band; y < std::min(band + kWoodBand, kBoardHeight); ++y)
                 for (int x = 0; x < kBoardWidth; ++x) board.Set(x, y, Wood(x + 0.5f, y + 0.5f));
-        });
+            return true;
+        }
 
     // The felt sits a little below the wood.
-    AddRecessSteps(steps, kFelt, 12, Felt, 0.75f);
+    for (int part = 0; part < kRecessParts; ++part)
+        if (next()) return DrawRecessPart(board, part, kFelt, 12, Felt, 0.75f), true;
     // A thin gold inlay line around the felt.
-    steps.push_back([](Image& board) {
+    if (next()) {
         Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
         inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
         Paint(board, inlay, kGold, 0.35f);
-    });
+        return true;
+    }
 
-    AddRollButtonSteps(steps);
-    AddBankButtonSteps(steps);
-    steps.push_back([](Image& board) { DrawPanelMount(board, kTurnPanelBox); });
-    steps.push_back([](Image& board) { DrawPanelMount(board, kScorePanelBox); });
+    if (next()) return DrawButtonBody(board, kRollButton), true;
+    // Two dice tumbling above the label.
+    if (next()) return DrawDie(board, 45, 27, 21, -0.32f, kHumanDie, 5, false, true), true;
+    if (next()) return DrawDie(board, 70, 29, 19, 0.28f, kComputerDie, 3, false, true), true;
+    if (next()) return DrawButtonLabel(board, kRollButton, 57, "Würfeln"), true;
+    if (next()) return DrawButtonBody(board, kBankButton), true;
+    if (next()) return DrawCoins(board), true;
+    if (next()) {
+        Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
+        DrawButtonLabel(board, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
+        return true;
+    }
+    if (next()) return DrawPanelMount(board, kTurnPanelBox), true;
+    if (next()) return DrawPanelMount(board, kScorePanelBox), true;
 
     // Under the turn panel: how to play in one line each.
-    steps.push_back([](Image& board) {
-        EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
-    });
-    steps.push_back([](Image& board) {
-        EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
-    });
-    steps.push_back([](Image& board) {
-        EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C), Rgb{0, 0, 0},
-                     0.6f);
-    });
+    if (next())
+        return EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f),
+               true;
+    if (next())
+        return EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f),
+               true;
+    if (next())
+        return EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C),
+                            Rgb{0, 0, 0}, 0.6f),
+               true;
 
     // The title and the goal, which names no number: the target comes from the settings.
-    steps.push_back([](Image& board) {
+    if (next()) {
         TextStyle title{3, 3, true};
         int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
         Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
         Shadow(board, titleMask, 2, 3, 2, 0.75f);
         Paint(board, titleMask,
               [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
-    });
-    steps.push_back([](Image& board) {
+        return true;
+    }
+    if (next()) {
         std::string_view goal = "Wer zuerst genug Punkte sichert, gewinnt!";
         TextStyle goalStyle{1, 1, true};
         ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
                      goal, goalStyle, kCream);
-    });
+        return true;
+    }
 
     // The rules card.
-    steps.push_back([](Image& board) {
+    if (next()) {
         Mask card = BoxMask(board, kRulesCard, 6);
         Shadow(board, card, 3, 4, 3, 0.55f);
         Paint(board, card, [](float x, float y) {
@@ -437,56 +431,64 @@ std::vector<BoardStep> BoardBackgroundSteps() {
             float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
             return Times(Hex(0xF3E6C4), 1.0f + grain - age);
         });
-    });
-    static constexpr std::array<std::string_view, 4> kRules[] = {
+        return true;
+    }
+    const std::array<std::string_view, 4> rules[] = {
         {"Würfeln: die Augen zählen", "zur Rundensumme.", "", ""},
         {"Eine 1: die Rundensumme", "ist verloren, der", "Computer ist dran.", ""},
         {"Sichern: die Rundensumme", "kommt aufs Punktekonto.", "", ""},
         {"Sichern darfst du nur", "begrenzt oft.", "", ""},
     };
-    constexpr int kCentreX = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2);
+    int centreX = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2);
     int lineY = static_cast<int>(kRulesCard.y0) + 12;
-    steps.push_back([lineY](Image& board) {
+    if (next()) {
         TextStyle heading{1, 2, false};
-        EngravedText(board, kCentreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
+        EngravedText(board, centreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
                      heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
-    });
+        return true;
+    }
     lineY += 24;
-    for (const auto& rule : kRules) {
+    for (const auto& rule : rules) {
         for (std::string_view line : rule) {
             if (line.empty()) continue;
-            steps.push_back([line, lineY](Image& board) {
-                EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false}, kInk,
-                             Rgb{1, 1, 1}, 0.5f);
-            });
+            if (next())
+                return EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false},
+                                    kInk, Rgb{1, 1, 1}, 0.5f),
+                       true;
             lineY += 11;
         }
         lineY += 7;
     }
-    steps.push_back([](Image& board) {
+    if (next()) {
         TextStyle wish{1, 1, true};
-        EngravedText(board, kCentreX - TextWidth("Viel Glück!", wish) / 2,
+        EngravedText(board, centreX - TextWidth("Viel Glück!", wish) / 2,
                      static_cast<int>(kRulesCard.y1) - 20, "Viel Glück!", wish, Hex(0x7A1E14), Rgb{1, 1, 1},
                      0.6f);
-    });
+        return true;
+    }
 
     // The dice tray with the two die places and their labels.
-    AddRecessSteps(
-        steps, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
-    steps.push_back([](Image& board) { DrawDieSlot(board, kHumanDieY); });
-    steps.push_back([](Image& board) { DrawDieSlot(board, kComputerDieY); });
-    steps.push_back([](Image& board) { DrawSideLabel(board, kHumanDieY, "Mensch", kCream); });
-    steps.push_back([](Image& board) { DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0)); });
+    for (int part = 0; part < kRecessParts; ++part)
+        if (next())
+            return DrawRecessPart(
+                       board, part, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); },
+                       0.7f),
+                   true;
+    if (next()) return DrawDieSlot(board, kHumanDieY), true;
+    if (next()) return DrawDieSlot(board, kComputerDieY), true;
+    if (next()) return DrawSideLabel(board, kHumanDieY, "Mensch", kCream), true;
+    if (next()) return DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0)), true;
 
     // A caption for the score panel.
-    steps.push_back([](Image& board) {
-        ShadowedText(board, static_cast<int>(kScorePanelBox.x0) + 2, static_cast<int>(kScorePanelBox.y0) - 20,
-                     "Punktestand", {1, 1, true}, kCream);
-    });
-    return steps;
+    if (next())
+        return ShadowedText(board, static_cast<int>(kScorePanelBox.x0) + 2,
+                            static_cast<int>(kScorePanelBox.y0) - 20, "Punktestand", {1, 1, true}, kCream),
+               true;
+    return false;
 }
 
-// The die faces: each side's six values, and the quarter-turned faces of 2, 3 and 6.
+// The die faces in the order of the files: each side's six values, the quarter-turned faces of 2,
+// 3 and 6 after their own; false when there is no such face.
 struct DieFace {
     const char* prefix;  // "M" the human's, "C" the computer's
     int top;
@@ -495,16 +497,17 @@ struct DieFace {
     bool turned;
 };
 
-std::vector<DieFace> DieFaces() {
-    std::vector<DieFace> faces;
-    for (const DieFace& side : {DieFace{"M", kHumanDieY, &kHumanDie, 0, false},
-                                DieFace{"C", kComputerDieY, &kComputerDie, 0, false}})
+bool FindDieFace(int index, DieFace& face) {
+    for (int side = 0; side < 2; ++side)
         for (int value = 1; value <= 6; ++value)
             for (bool turned : {false, true}) {
                 if (turned && value != 2 && value != 3 && value != 6) continue;
-                faces.push_back({side.prefix, side.top, side.look, value, turned});
+                if (index-- > 0) continue;
+                face = side == 0 ? DieFace{"M", kHumanDieY, &kHumanDie, value, turned}
+                                 : DieFace{"C", kComputerDieY, &kComputerDie, value, turned};
+                return true;
             }
-    return faces;
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -545,23 +548,24 @@ const IconShape* FindIconShape(int pixels) {
 PictureDrawing::PictureDrawing() : board_(kBoardWidth, kBoardHeight, {0, 0, 0}) {}
 
 bool PictureDrawing::Step() {
-    static const std::vector<BoardStep> boardSteps = BoardBackgroundSteps();
-    static const std::vector<DieFace> faces = DieFaces();
-    if (next_ < boardSteps.size()) {
-        boardSteps[next_++](board_);
-        if (next_ == boardSteps.size()) pictures_.push_back({"Logo3.wurfl", board_});
-        return true;
+    if (boardDone_ == 0) {
+        if (DrawBoardStep(board_, next_)) {
+            ++next_;
+            return true;
+        }
+        boardDone_ = next_;
+        pictures_.push_back({"Logo3.wurfl", board_});
     }
-    size_t face = next_ - boardSteps.size();
-    if (face >= faces.size()) return false;
-    ++next_;
     // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
-    const DieFace& f = faces[face];
+    DieFace f;
+    if (!FindDieFace(next_ - boardDone_, f)) return false;
+    ++next_;
     Image die = board_.Crop(kDieX, f.top, kDieSize, kDieSize);
     DrawDie(die, 16.5f, 16.0f, 31, 0, *f.look, f.value, f.turned, true);
     std::string name = std::string(f.prefix) + std::to_string(f.value) + (f.turned ? "-1" : "") + ".wurfl";
     pictures_.push_back({std::move(name), std::move(die)});
-    return face + 1 < faces.size();
+    DieFace more;
+    return FindDieFace(next_ - boardDone_, more);
 }
 
 std::vector<Picture> DrawPictures() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +34,8 @@ public:
 
 private:
     Image board_;
-    size_t next_ = 0;
+    int next_ = 0;       // the next step
+    int boardDone_ = 0;  // the steps of the board, once it is drawn
     std::vector<Picture> pictures_;
 };
 
