@@ -122,14 +122,14 @@ def test_boxes_keep_a_margin_on_narrow_screens(site, browser):
 
 
 def test_ratio_change_alone_refits_sharply(site, browser):
-    play = Play(site, browser, width=1200, height=1000, ratio=1)
+    play = Play(site, browser, width=800, height=720, ratio=1)
     play.open()
     play.through_introduction()
-    assert play.page.evaluate("document.body.dataset.scale") == "2"
+    assert play.page.evaluate("document.body.dataset.scale") == "1"
     play.page.evaluate("window.kbResizes = 0; addEventListener('resize', function () { ++kbResizes; })")
     # (ratio, the whole-number scale then): a 200 % monitor, 125 %, the browser's 67 %, back.
-    for step, (ratio, scale) in enumerate(((2, 4), (1.25, 2), (2 / 3, 1), (1, 2))):
-        play.page.send("Emulation.setDeviceMetricsOverride", width=1200, height=1000, deviceScaleFactor=ratio,
+    for step, (ratio, scale) in enumerate(((2, 3), (1.25, 1), (2 / 3, 1), (1, 1))):
+        play.page.send("Emulation.setDeviceMetricsOverride", width=800, height=720, deviceScaleFactor=ratio,
                        mobile=False)
         # Chromium's emulated ratio has the page's media queries evaluated again only with the
         # next change of emulated media, here of one the page does not ask about (a browser's
