@@ -191,14 +191,17 @@ web:
 # The settings reader, the picture loader and the drawn pictures as WebAssembly under Node, then
 # the page in headless Chromium: boxes, board, rolls by click, tap and key, a whole game, scales,
 # phone, offline, manifest and the words for screen readers; then presses around boxes, whole games
-# by mouse and by touch, the end, the dice of the time of day, focus ring and icons; the main cases
-# again in Firefox ESR (headless, WebDriver BiDi) and WebKitGTK (on a private Xvfb).
+# by mouse and by touch, the end, the dice of the time of day, focus ring and icons; the size on
+# phones and at every ratio, the notice while it loads and when it cannot start, the first box
+# answered at once; the main cases again in Firefox ESR (headless, WebDriver BiDi) and WebKitGTK
+# (on a private Xvfb).
 test-web:
 	@scripts/need-packages.sh $(WEB_TEST_PACKAGES)
 	$(MAKE) web WEB_TESTS=ON
 	cd $(WEB_BUILD) && ctest --output-on-failure -L web
 	$(WEB_PYTHON) tests/web/test_page.py $(WEB_BUILD)/site
 	$(WEB_PYTHON) tests/web/test_page_input.py $(WEB_BUILD)/site
+	$(WEB_PYTHON) tests/web/test_page_fit.py $(WEB_BUILD)/site
 	$(WEB_PYTHON) tests/web/test_engines.py $(WEB_BUILD)/site
 
 # The page's figures of the README beside the native game (measure/web.py says how).

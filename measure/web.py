@@ -18,6 +18,11 @@ How each figure is taken:
    while the game waits for input, and the same for a tab with about:blank.
  - input to die: event.timeStamp of a key W to the first row copied into the canvas after it,
    30 rolls; median and largest.
+ - the first OK: Enter pressed as soon as the first box shows (the pictures are being drawn then),
+   from the key's event.timeStamp to the second box's performance.mark, and the longest task of
+   the page's main thread from the first box until the pictures are drawn (PerformanceObserver,
+   "longtask", which reports tasks over 50 ms), as fast as the machine goes and with Chromium's
+   processor slowed four times (Emulation.setCPUThrottlingRate, about a phone); medians.
 A goal missed is said with MISSED and makes the exit status 1."""
 import gzip
 import os
@@ -82,6 +87,47 @@ def web_first_box(browser, site):
     return first, asked, drawing
 
 
+# Installed before the page's own script: the time of the first Enter and the long tasks.
+FIRST_OK_PROBE = """
+window.kbLongTasks = [];
+window.addEventListener('keydown', function (event) {
+    if (event.key === 'Enter' && window.kbEnter === undefined) window.kbEnter = event.timeStamp;
+}, true);
+try {
+    new PerformanceObserver(function (list) {
+        list.getEntries().forEach(function (entry) { kbLongTasks.push([entry.startTime, entry.duration]); });
+    }).observe({ type: 'longtask', buffered: true });
+} catch (error) {}
+"""
+
+
+def first_ok(browser, site, slowdown):
+    """Enter at once on the first box: (ms to the second box, longest task in ms while drawing)."""
+    page = browser.page()
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", cacheDisabled=True)
+    page.send("Network.setBypassServiceWorker", bypass=True)
+    page.emulate(800, 600, 1)
+    page.send("Page.addScriptToEvaluateOnNewDocument", source=FIRST_OK_PROBE)
+    if slowdown > 1:
+        page.send("Emulation.setCPUThrottlingRate", rate=slowdown)
+    page.navigate(site.url)
+    page.wait_for("document.body && document.body.dataset.waiting === 'box'", 120)
+    page.key("Enter")
+    page.wait_for("performance.getEntriesByName('kribbelnest-box').length >= 2", 120)
+    page.wait_for("performance.getEntriesByName('kribbelnest-pictures').length > 0", 120)
+    delay, longest = page.evaluate(
+        "(function(){var boxes=performance.getEntriesByName('kribbelnest-box');"
+        "var drawn=performance.getEntriesByName('kribbelnest-pictures')[0];"
+        "var end=drawn.startTime+drawn.duration;var longest=0;"
+        "kbLongTasks.forEach(function(t){if(t[0]+t[1]>boxes[0].startTime&&t[0]<end)"
+        "longest=Math.max(longest,t[1]);});"
+        "return [boxes[1].startTime-kbEnter, longest];})()")
+    page.send("Emulation.setCPUThrottlingRate", rate=1)
+    page.close()
+    return delay, longest
+
+
 def main():
     folder, game = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
@@ -128,6 +174,19 @@ def main():
         goal(web_median <= 3 * native_median, "at most 3 times the native time")
         print("drawing the pictures while the first box shows: %.0f ms median (%s)" % (
             statistics.median(drawing_times), ", ".join("%.0f" % t for t in drawing_times)))
+
+        # Enter on the first box while the pictures are drawn.
+        for slowdown in (1, 4):
+            figures = [first_ok(browser, site, slowdown) for _ in range(runs)]
+            delays = [f[0] for f in figures]
+            longest = [f[1] for f in figures]
+            print("Enter on the first box to the second box, processor %s: %.0f ms median (%s); longest task "
+                  "while drawing %.0f ms median (%s; 0: none over 50 ms)" % (
+                      "as it is" if slowdown == 1 else "slowed %d times" % slowdown, statistics.median(delays),
+                      ", ".join("%.0f" % d for d in delays), statistics.median(longest),
+                      ", ".join("%.0f" % t for t in longest)))
+            if slowdown == 4:
+                goal(statistics.median(delays) <= 100, "Enter handled within 100 ms, processor slowed 4 times")
 
         # Processor time while the game waits for input, against a blank page: each alone in the
         # browser, after 2 s of rest.

@@ -226,7 +226,8 @@ def test_ok_is_never_under_the_pointer(site, browser):
 
 def test_scales_sharp_on_whole_device_pixels(site, browser):
     # (device pixel ratio, CSS viewport, expected whole-number scale)
-    cases = [(1, (800, 600), 1), (1.25, (800, 600), 1), (1.5, (800, 600), 1), (2, (800, 600), 2),
+    # (At 150 % a window of 800 x 600 shows the board larger than scale 1: test_page_fit.py.)
+    cases = [(1, (800, 600), 1), (1.25, (800, 600), 1), (1.75, (800, 600), 2), (2, (800, 600), 2),
              (3, (800, 600), 3), (1, (1200, 1000), 2), (1.25, (1000, 900), 2), (1.5, (1200, 900), 2)]
     for ratio, (width, height), scale in cases:
         play = Play(site, browser, width=width, height=height, ratio=ratio)
@@ -274,7 +275,8 @@ def test_phone(site, browser):
     assert play.waiting() == "box"
     play.close_box()
     play.close_box()
-    assert play.page.evaluate("document.body.dataset.scale") == "2"
+    # Larger than the whole-number scale 2, which would show a board pixel of 2/3 CSS pixel.
+    assert float(play.page.evaluate("document.body.dataset.scale")) > 2
     width = play.page.evaluate("document.getElementById('board').getBoundingClientRect().width")
     assert width <= 390, width
     # A double tap plays twice and does not zoom.

@@ -2,8 +2,10 @@
 // background with everything the game does not draw itself, and the icons.
 #include "tools/pictures/artwork.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -244,6 +246,40 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
     Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
 }
 
+// DrawRecess in parts, for the board's steps: part 0 to kRecessBands - 1 its fill in bands of
+// rows (as Paint does, pixel for pixel), then the shade, then the lip. The area is kept between
+// the parts of the one recess being drawn.
+constexpr int kRecessBand = 90;
+constexpr int kRecessBands = (kBoardHeight + kRecessBand - 1) / kRecessBand;
+constexpr int kRecessParts = kRecessBands + 2;
+std::optional<Mask> recessArea;
+
+template <typename ColourAt>
+void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill, float depth) {
+    if (!recessArea) recessArea = BoxMask(image, box, radius);
+    const Mask& area = *recessArea;
+    if (part < kRecessBands) {
+        for (int y = part * kRecessBand; y < std::min((part + 1) * kRecessBand, image.Height()); ++y)
+            for (int x = 0; x < image.Width(); ++x) {
+                float m = area.At(x, y);
+                if (m > 0.0005f) image.Blend(x, y, fill(x + 0.5f, y + 0.5f), m);
+            }
+    } else if (part == kRecessBands) {
+        Mask shade = area;
+        shade.Invert();
+        shade = shade.Shifted(2, 3);
+        shade.Blur(3);
+        shade.Within(area);
+        Paint(image, shade, Rgb{0, 0, 0}, depth);
+    } else {
+        Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1);
+        lip.Cut(area);
+        lip.Within(area.Shifted(1, 1));
+        Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
+        recessArea.reset();
+    }
+}
+
 // A raised button with a cream face, a soft shadow and a bevelled edge.
 Mask DrawButtonBody(Image& image, Box box) {
     float radius = 8;
@@ -276,16 +312,7 @@ void DrawButtonLabel(Image& image, Box box, float centreY, std::string_view labe
     EngravedText(image, x, y, label, style, kInk, Rgb{1, 1, 1}, 0.7f);
 }
 
-void DrawRollButton(Image& image) {
-    DrawButtonBody(image, kRollButton);
-    // Two dice tumbling above the label.
-    DrawDie(image, 45, 27, 21, -0.32f, kHumanDie, 5, false, true);
-    DrawDie(image, 70, 29, 19, 0.28f, kComputerDie, 3, false, true);
-    DrawButtonLabel(image, kRollButton, 57, "Würfeln");
-}
-
-void DrawBankButton(Image& image) {
-    DrawButtonBody(image, kBankButton);
+void DrawCoins(Image& image) {
     // A small stack of gold coins left of the label.
     float cx = kBankButton.x0 + 17, base = 36;
     for (int i = 0; i < 3; ++i) {
@@ -298,8 +325,6 @@ void DrawBankButton(Image& image) {
         Paint(image, face,
               [&](float, float py) { return Mix(Hex(0xFFE27A), Hex(0xC8901E), (py - y + 2.5f) / 5); });
     }
-    Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
-    DrawButtonLabel(image, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
 }
 
 // The slot a black panel sits in: a dark bevelled mount a few pixels larger than the panel.
@@ -326,48 +351,88 @@ void DrawSideLabel(Image& image, int dieTop, std::string_view label, Rgb colour)
     ShadowedText(image, x, y, label, style, colour);
 }
 
-Image DrawBoardBackground() {
-    Image board(kBoardWidth, kBoardHeight, {0, 0, 0});
-    // The wooden table frame and the control bar at the top.
-    for (int y = 0; y < kBoardHeight; ++y)
-        for (int x = 0; x < kBoardWidth; ++x) board.Set(x, y, Wood(x + 0.5f, y + 0.5f));
+// Draws step number step of the board background, in the order they are painted, each a small
+// part of the work (a band of the wood, a part of a button, a line of text), so that a caller can
+// let others run between them; false when there is no such step.
+bool DrawBoardStep(Image& board, int step) {
+    int at = 0;
+    auto next = [&] { return step == at++; };
+    // The wooden table frame and the control bar at the top, in bands of rows.
+    constexpr int kWoodBand = 50;
+    for (int band = 0; band < kBoardHeight; band += kWoodBand)
+        if (next()) {
+            for (int y = band; y < std::min(band + kWoodBand, kBoardHeight); ++y)
+                for (int x = 0; x < kBoardWidth; ++x) board.Set(x, y, Wood(x + 0.5f, y + 0.5f));
+            return true;
+        }
 
     // The felt sits a little below the wood.
-    DrawRecess(board, kFelt, 12, Felt, 0.75f);
+    for (int part = 0; part < kRecessParts; ++part)
+        if (next()) return DrawRecessPart(board, part, kFelt, 12, Felt, 0.75f), true;
     // A thin gold inlay line around the felt.
-    Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
-    inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
-    Paint(board, inlay, kGold, 0.35f);
+    if (next()) {
+        Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
+        inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
+        Paint(board, inlay, kGold, 0.35f);
+        return true;
+    }
 
-    DrawRollButton(board);
-    DrawBankButton(board);
-    DrawPanelMount(board, kTurnPanelBox);
-    DrawPanelMount(board, kScorePanelBox);
+    if (next()) return DrawButtonBody(board, kRollButton), true;
+    // Two dice tumbling above the label.
+    if (next()) return DrawDie(board, 45, 27, 21, -0.32f, kHumanDie, 5, false, true), true;
+    if (next()) return DrawDie(board, 70, 29, 19, 0.28f, kComputerDie, 3, false, true), true;
+    if (next()) return DrawButtonLabel(board, kRollButton, 57, "Würfeln"), true;
+    if (next()) return DrawButtonBody(board, kBankButton), true;
+    if (next()) return DrawCoins(board), true;
+    if (next()) {
+        Box text = {kBankButton.x0 + 28, kBankButton.y0, kBankButton.x1 - 4, kBankButton.y1};
+        DrawButtonLabel(board, text, (kBankButton.y0 + kBankButton.y1) / 2 - 0.5f, "Sichern");
+        return true;
+    }
+    if (next()) return DrawPanelMount(board, kTurnPanelBox), true;
+    if (next()) return DrawPanelMount(board, kScorePanelBox), true;
 
     // Under the turn panel: how to play in one line each.
-    EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
-    EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f);
-    EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C), Rgb{0, 0, 0}, 0.6f);
+    if (next())
+        return EngravedText(board, 272, 36, "Klicke auf Würfeln", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f),
+               true;
+    if (next())
+        return EngravedText(board, 272, 48, "oder auf Sichern.", {1, 1, false}, kCream, Rgb{0, 0, 0}, 0.6f),
+               true;
+    if (next())
+        return EngravedText(board, 272, 62, "Esc beendet das Spiel.", {1, 1, false}, Hex(0xCDB48C),
+                            Rgb{0, 0, 0}, 0.6f),
+               true;
 
     // The title and the goal, which names no number: the target comes from the settings.
-    TextStyle title{3, 3, true};
-    int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
-    Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
-    Shadow(board, titleMask, 2, 3, 2, 0.75f);
-    Paint(board, titleMask, [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
-    std::string_view goal = "Wer zuerst genug Punkte sichert, gewinnt!";
-    TextStyle goalStyle{1, 1, true};
-    ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
-                 goal, goalStyle, kCream);
+    if (next()) {
+        TextStyle title{3, 3, true};
+        int titleX = static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth("Kribbelnest", title) / 2;
+        Mask titleMask = TextMask(board, titleX, 100, "Kribbelnest", title);
+        Shadow(board, titleMask, 2, 3, 2, 0.75f);
+        Paint(board, titleMask,
+              [](float, float y) { return Mix(Hex(0xFFE9A0), Hex(0xD89A2A), (y - 100) / 24); });
+        return true;
+    }
+    if (next()) {
+        std::string_view goal = "Wer zuerst genug Punkte sichert, gewinnt!";
+        TextStyle goalStyle{1, 1, true};
+        ShadowedText(board, static_cast<int>((kFelt.x0 + kFelt.x1) / 2) - TextWidth(goal, goalStyle) / 2, 136,
+                     goal, goalStyle, kCream);
+        return true;
+    }
 
     // The rules card.
-    Mask card = BoxMask(board, kRulesCard, 6);
-    Shadow(board, card, 3, 4, 3, 0.55f);
-    Paint(board, card, [](float x, float y) {
-        float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
-        float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
-        return Times(Hex(0xF3E6C4), 1.0f + grain - age);
-    });
+    if (next()) {
+        Mask card = BoxMask(board, kRulesCard, 6);
+        Shadow(board, card, 3, 4, 3, 0.55f);
+        Paint(board, card, [](float x, float y) {
+            float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
+            float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
+            return Times(Hex(0xF3E6C4), 1.0f + grain - age);
+        });
+        return true;
+    }
     const std::array<std::string_view, 4> rules[] = {
         {"Würfeln: die Augen zählen", "zur Rundensumme.", "", ""},
         {"Eine 1: die Rundensumme", "ist verloren, der", "Computer ist dran.", ""},
@@ -375,36 +440,74 @@ Image DrawBoardBackground() {
         {"Sichern darfst du nur", "begrenzt oft.", "", ""},
     };
     int centreX = static_cast<int>((kRulesCard.x0 + kRulesCard.x1) / 2);
-    TextStyle heading{1, 2, false};
     int lineY = static_cast<int>(kRulesCard.y0) + 12;
-    EngravedText(board, centreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
-                 heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+    if (next()) {
+        TextStyle heading{1, 2, false};
+        EngravedText(board, centreX - TextWidth("So wird gespielt", heading) / 2, lineY, "So wird gespielt",
+                     heading, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+        return true;
+    }
     lineY += 24;
     for (const auto& rule : rules) {
         for (std::string_view line : rule) {
             if (line.empty()) continue;
-            EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false}, kInk,
-                         Rgb{1, 1, 1}, 0.5f);
+            if (next())
+                return EngravedText(board, static_cast<int>(kRulesCard.x0) + 14, lineY, line, {1, 1, false},
+                                    kInk, Rgb{1, 1, 1}, 0.5f),
+                       true;
             lineY += 11;
         }
         lineY += 7;
     }
-    TextStyle wish{1, 1, true};
-    EngravedText(board, centreX - TextWidth("Viel Glück!", wish) / 2, static_cast<int>(kRulesCard.y1) - 20,
-                 "Viel Glück!", wish, Hex(0x7A1E14), Rgb{1, 1, 1}, 0.6f);
+    if (next()) {
+        TextStyle wish{1, 1, true};
+        EngravedText(board, centreX - TextWidth("Viel Glück!", wish) / 2,
+                     static_cast<int>(kRulesCard.y1) - 20, "Viel Glück!", wish, Hex(0x7A1E14), Rgb{1, 1, 1},
+                     0.6f);
+        return true;
+    }
 
     // The dice tray with the two die places and their labels.
-    DrawRecess(
-        board, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); }, 0.7f);
-    DrawDieSlot(board, kHumanDieY);
-    DrawDieSlot(board, kComputerDieY);
-    DrawSideLabel(board, kHumanDieY, "Mensch", kCream);
-    DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0));
+    for (int part = 0; part < kRecessParts; ++part)
+        if (next())
+            return DrawRecessPart(
+                       board, part, kDiceTray, 10, [](float x, float y) { return Wood(x, y + 200, 0.62f); },
+                       0.7f),
+                   true;
+    if (next()) return DrawDieSlot(board, kHumanDieY), true;
+    if (next()) return DrawDieSlot(board, kComputerDieY), true;
+    if (next()) return DrawSideLabel(board, kHumanDieY, "Mensch", kCream), true;
+    if (next()) return DrawSideLabel(board, kComputerDieY, "Computer", Hex(0xFFB0A0)), true;
 
     // A caption for the score panel.
-    ShadowedText(board, static_cast<int>(kScorePanelBox.x0) + 2, static_cast<int>(kScorePanelBox.y0) - 20,
-                 "Punktestand", {1, 1, true}, kCream);
-    return board;
+    if (next())
+        return ShadowedText(board, static_cast<int>(kScorePanelBox.x0) + 2,
+                            static_cast<int>(kScorePanelBox.y0) - 20, "Punktestand", {1, 1, true}, kCream),
+               true;
+    return false;
+}
+
+// The die faces in the order of the files: each side's six values, the quarter-turned faces of 2,
+// 3 and 6 after their own; false when there is no such face.
+struct DieFace {
+    const char* prefix;  // "M" the human's, "C" the computer's
+    int top;
+    const DieLook* look;
+    int value;
+    bool turned;
+};
+
+bool FindDieFace(int index, DieFace& face) {
+    for (int side = 0; side < 2; ++side)
+        for (int value = 1; value <= 6; ++value)
+            for (bool turned : {false, true}) {
+                if (turned && value != 2 && value != 3 && value != 6) continue;
+                if (index-- > 0) continue;
+                face = side == 0 ? DieFace{"M", kHumanDieY, &kHumanDie, value, turned}
+                                 : DieFace{"C", kComputerDieY, &kComputerDie, value, turned};
+                return true;
+            }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -442,28 +545,34 @@ const IconShape* FindIconShape(int pixels) {
 
 }  // namespace
 
-std::vector<Picture> DrawPictures() {
-    Image board = DrawBoardBackground();
-    std::vector<Picture> pictures = {{"Logo3.wurfl", board}};
-    // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
-    struct Side {
-        const char* prefix;
-        int top;
-        const DieLook* look;
-    };
-    for (const Side& side : {Side{"M", kHumanDieY, &kHumanDie}, Side{"C", kComputerDieY, &kComputerDie}}) {
-        for (int value = 1; value <= 6; ++value) {
-            for (bool turned : {false, true}) {
-                if (turned && value != 2 && value != 3 && value != 6) continue;
-                Image die = board.Crop(kDieX, side.top, kDieSize, kDieSize);
-                DrawDie(die, 16.5f, 16.0f, 31, 0, *side.look, value, turned, true);
-                std::string name =
-                    std::string(side.prefix) + std::to_string(value) + (turned ? "-1" : "") + ".wurfl";
-                pictures.push_back({std::move(name), std::move(die)});
-            }
+PictureDrawing::PictureDrawing() : board_(kBoardWidth, kBoardHeight, {0, 0, 0}) {}
+
+bool PictureDrawing::Step() {
+    if (boardDone_ == 0) {
+        if (DrawBoardStep(board_, next_)) {
+            ++next_;
+            return true;
         }
+        boardDone_ = next_;
+        pictures_.push_back({"Logo3.wurfl", board_});
     }
-    return pictures;
+    // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
+    DieFace f;
+    if (!FindDieFace(next_ - boardDone_, f)) return false;
+    ++next_;
+    Image die = board_.Crop(kDieX, f.top, kDieSize, kDieSize);
+    DrawDie(die, 16.5f, 16.0f, 31, 0, *f.look, f.value, f.turned, true);
+    std::string name = std::string(f.prefix) + std::to_string(f.value) + (f.turned ? "-1" : "") + ".wurfl";
+    pictures_.push_back({std::move(name), std::move(die)});
+    DieFace more;
+    return FindDieFace(next_ - boardDone_, more);
+}
+
+std::vector<Picture> DrawPictures() {
+    PictureDrawing drawing;
+    while (drawing.Step()) {
+    }
+    return drawing.Take();
 }
 
 std::optional<Image> DrawIcon(int pixels) {

@@ -22,6 +22,23 @@ struct Picture {
 // drawn over the piece of the board it covers.
 std::vector<Picture> DrawPictures();
 
+// The same pictures drawn a step at a time, each step a small part of the work (a band of the
+// wood, a line of text, a die), so that a caller can let other work run between the steps.
+class PictureDrawing {
+public:
+    PictureDrawing();
+    // Does the next step; false once every picture is drawn.
+    bool Step();
+    // The pictures, in DrawPictures' order, once Step has returned false.
+    std::vector<Picture> Take() { return std::move(pictures_); }
+
+private:
+    Image board_;
+    int next_ = 0;       // the next step
+    int boardDone_ = 0;  // the steps of the board, once it is drawn
+    std::vector<Picture> pictures_;
+};
+
 // The sizes of the icons, in pixels, smallest first.
 constexpr std::array<int, 6> kIconSizes = {16, 32, 48, 64, 128, 256};
 

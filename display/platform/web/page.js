@@ -37,9 +37,73 @@
 
     function element(id) { return document.getElementById(id); }
 
+    // ---- loading: the notice until the first box, and the word when the game cannot start ----
+
+    function loaded() { document.body.classList.add('started'); }
+
+    function failed(text) {
+        if (typeof kribbelnestFailed === 'function') kribbelnestFailed(text);
+    }
+
+    // How much of the WebAssembly has come, where the server says how much there is.
+    function showProgress(part) {
+        var progress = element('notice-progress');
+        if (!progress) return;
+        progress.hidden = false;
+        progress.value = part;
+    }
+
+    function counted(response) {
+        var total = Number(response.headers.get('Content-Length'));
+        // A compressed transfer counts other bytes than the length says.
+        if (!total || response.headers.get('Content-Encoding') || !response.body || typeof ReadableStream !== 'function')
+            return response;
+        var reader = response.body.getReader();
+        var received = 0;
+        showProgress(0);
+        var body = new ReadableStream({
+            pull: function (controller) {
+                return reader.read().then(function (chunk) {
+                    if (chunk.done) return controller.close();
+                    received += chunk.value.length;
+                    showProgress(Math.min(1, received / total));
+                    controller.enqueue(chunk.value);
+                });
+            },
+            cancel: function (reason) { return reader.cancel(reason); }
+        });
+        return new Response(body, { headers: { 'Content-Type': 'application/wasm' } });
+    }
+
+    Module.instantiateWasm = function (imports, receive) {
+        var WASM = 'kribbelnest.wasm';
+        fetch(WASM, { credentials: 'same-origin' }).then(function (response) {
+            if (!response.ok) throw new Error(WASM + ': ' + response.status);
+            response = counted(response);
+            if (typeof WebAssembly.instantiateStreaming === 'function' &&
+                response.headers.get('Content-Type') === 'application/wasm')
+                return WebAssembly.instantiateStreaming(response, imports);
+            return response.arrayBuffer().then(function (bytes) { return WebAssembly.instantiate(bytes, imports); });
+        }).then(function (result) {
+            receive(result.instance, result.module);
+        }).catch(function (error) {
+            console.warn('Kribbelnest: ' + error);
+            failed('Kribbelnest konnte nicht geladen werden: kribbelnest.wasm fehlt oder wurde verweigert.');
+        });
+        return {};
+    };
+
+    Module.onAbort = function () {
+        if (!document.body.classList.contains('started'))
+            failed('Kribbelnest konnte nicht gestartet werden. Bitte laden Sie die Seite neu.');
+    };
+
     // The pictures are drawn by the game's own code into its folder, once: while the first box is
-    // read (after it has been painted), or when the board opens without a box before it.
-    var pictures = { drawn: false, ok: false, waiting: false };
+    // read (after it has been painted), or when the board opens without a box before it. They are
+    // drawn in slices of a few milliseconds, each a task of its own, so that a key or click on the
+    // box is answered at once.
+    var pictures = { done: null, started: false };
+    var SLICE_MS = 4;
 
     // The manifest (and the icons the browser then fetches for it) is linked once the first box
     // is on the screen, so that nothing but the page, its script and its WebAssembly comes first.
@@ -51,19 +115,49 @@
         document.head.appendChild(link);
     }
 
+    // Runs next as a task of its own, after the events that came meanwhile.
+    var nextSlice = null;
+    function afterEvents(next) {
+        if (typeof MessageChannel === 'undefined') {
+            setTimeout(next, 0);
+            return;
+        }
+        if (!nextSlice) {
+            nextSlice = new MessageChannel();
+            nextSlice.port1.onmessage = function () {
+                var run = nextSlice.run;
+                nextSlice.run = null;
+                if (run) run();
+            };
+        }
+        nextSlice.run = next;
+        nextSlice.port2.postMessage(0);
+    }
+
+    // A promise of whether every picture was drawn.
     function drawPictures() {
         linkManifest();
-        if (pictures.drawn || page.ended) return pictures.ok;
-        pictures.drawn = true;
-        var start = performance.now();
-        pictures.ok = Module._KbDrawPictures() === 1;
-        performance.measure('kribbelnest-pictures', { start: start });
-        return pictures.ok;
+        if (pictures.done) return pictures.done;
+        pictures.done = new Promise(function (resolve) {
+            var start = performance.now();
+            function slice() {
+                if (page.ended) return resolve(false);
+                var until = performance.now() + SLICE_MS;
+                var state;
+                do state = Module._KbPicturesStep(); while (state === 1 && performance.now() < until);
+                if (state === 1) return afterEvents(slice);
+                performance.measure('kribbelnest-pictures', { start: start });
+                resolve(state === 0);
+            }
+            slice();
+        });
+        return pictures.done;
     }
 
     function drawPicturesSoon() {
-        if (pictures.drawn || pictures.waiting) return;
-        pictures.waiting = true;
+        loaded();
+        if (pictures.started) return;
+        pictures.started = true;
         requestAnimationFrame(function () {
             linkManifest();
             setTimeout(drawPictures, 0);
@@ -100,7 +194,7 @@
         }
     }
 
-    // ---- the board at a whole-number scale of device pixels ----
+    // ---- the board's size and place on whole device pixels ----
 
     // The device pixels of the fewest whole CSS pixels that are whole device pixels too.
     function wholeStep(ratio) {
@@ -111,27 +205,101 @@
         return 1;
     }
 
-    function fit() {
-        if (!page.open) return;
-        var stage = element('stage');
-        var ratio = window.devicePixelRatio || 1;
-        var roomWidth = Math.floor(stage.clientWidth * ratio);
-        var roomHeight = Math.floor(stage.clientHeight * ratio);
-        var scale = Module._KbFitBoard(roomWidth, roomHeight, page.width, page.height);
-        page.scale = scale;
-        var step = wholeStep(ratio);
-        var left = Module._KbBoardOffset(roomWidth, page.width, scale, step);
-        var top = Module._KbBoardOffset(roomHeight, page.height, scale, step);
-        var style = page.canvas.style;
+    // Where a whole-number scale would be too small to read, the board is shown at the size the
+    // room allows through a second canvas: the board scaled up by the next whole number without
+    // smoothing, then down to that size smoothly, so that every edge stays within one device pixel.
+    var shown = { canvas: null, context: null, big: null, bigContext: null, factor: 0 };
+
+    function placeCanvas(canvas, left, top, width, height, ratio) {
+        var style = canvas.style;
         style.left = left / ratio + 'px';
         style.top = top / ratio + 'px';
         // The size in whole CSS pixels, brought to device pixels by a transform: a width of
         // 1060 / 1.5 CSS pixels would be rounded in layout and blend the last column.
-        style.width = page.width * scale + 'px';
-        style.height = page.height * scale + 'px';
+        style.width = width + 'px';
+        style.height = height + 'px';
         style.transformOrigin = '0 0';
         style.transform = ratio === 1 ? '' : 'scale(' + 1 / ratio + ')';
-        document.body.dataset.scale = scale;
+    }
+
+    // Copies board rows first .. first + count - 1 into the shown canvas.
+    function showRows(first, count) {
+        var factor = shown.factor;
+        if (!factor) return;
+        var width = page.width, height = page.height;
+        shown.bigContext.drawImage(page.canvas, 0, first, width, count, 0, first * factor, width * factor,
+                                   count * factor);
+        var rows = shown.canvas.height;
+        // One device row more on either side: smoothing reaches half a row of the large picture.
+        var top = Math.max(0, Math.floor(first * rows / height) - 1);
+        var bottom = Math.min(rows, Math.ceil((first + count) * rows / height) + 1);
+        var context = shown.context;
+        context.save();
+        context.beginPath();
+        context.rect(0, top, shown.canvas.width, bottom - top);
+        context.clip();
+        context.drawImage(shown.big, 0, 0, width * factor, height * factor, 0, 0, shown.canvas.width, rows);
+        context.restore();
+    }
+
+    function fit() {
+        if (!page.open) return;
+        var stage = element('stage');
+        var ratio = window.devicePixelRatio || 1;
+        var step = wholeStep(ratio);
+        // The room below the bar, from a whole step of device pixels (the bar's height of 2.5rem
+        // is a fraction of a device pixel at some ratios, 26.67 at 67 %).
+        var bar = document.fullscreenElement ? 0 : element('bar').getBoundingClientRect().bottom;
+        var roomTop = Math.ceil(bar * ratio / step - 1e-6) * step;
+        var roomWidth = Math.floor(stage.clientWidth * ratio + 1e-6);
+        var roomHeight = Math.max(0, Math.floor(stage.clientHeight * ratio + 1e-6) - roomTop);
+        var scale = Module._KbFitBoard(roomWidth, roomHeight, page.width, page.height);
+        page.scale = scale;
+        var width = Module._KbShownWidth(roomWidth, roomHeight, ratio);
+        var height = Module._KbShownHeight();
+        var factor = width === page.width * scale ? 0 : Math.ceil(width / page.width);
+        var left = Module._KbBoardOffset(roomWidth, width, 1, step);
+        var top = roomTop + Module._KbBoardOffset(roomHeight, height, 1, step);
+        placeCanvas(page.canvas, left, top, page.width * scale, page.height * scale, ratio);
+        document.body.dataset.scale = factor ? (width / page.width).toFixed(3) : scale;
+        shown.factor = factor;
+        document.body.classList.toggle('smooth', factor > 0);
+        if (!factor) return;
+        if (!shown.canvas) {
+            shown.canvas = element('shown');
+            shown.big = document.createElement('canvas');
+        }
+        // The board's own canvas stays where the pointer meets it, at the shown size, unseen.
+        var style = page.canvas.style;
+        style.width = width / ratio + 'px';
+        style.height = height / ratio + 'px';
+        style.transform = '';
+        shown.canvas.width = width;
+        shown.canvas.height = height;
+        placeCanvas(shown.canvas, left, top, width, height, ratio);
+        shown.big.width = page.width * factor;
+        shown.big.height = page.height * factor;
+        shown.bigContext = shown.big.getContext('2d', { alpha: false });
+        shown.bigContext.imageSmoothingEnabled = false;
+        shown.context = shown.canvas.getContext('2d', { alpha: false });
+        shown.context.imageSmoothingEnabled = true;
+        shown.context.imageSmoothingQuality = 'low';
+        showRows(0, page.height);
+    }
+
+    // A change of the device pixel ratio alone (a window moved to another monitor, the browser's
+    // zoom) fires no resize: a query on the present ratio says when it no longer holds.
+    function watchRatio() {
+        if (!window.matchMedia) return;
+        var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+        function changed() {
+            if (query.removeEventListener) query.removeEventListener('change', changed);
+            else query.removeListener(changed);
+            fit();
+            watchRatio();
+        }
+        if (query.addEventListener) query.addEventListener('change', changed);
+        else query.addListener(changed);
     }
 
     function devicePoint(event) {
@@ -253,6 +421,7 @@
         window.addEventListener('focus', onFocus);
         window.addEventListener('blur', onFocus);
         window.addEventListener('resize', fit);
+        watchRatio();
         document.addEventListener('fullscreenchange', fit);
         var full = element('full');
         if (full) full.addEventListener('click', function () {
@@ -267,20 +436,23 @@
     // ---- what the backend calls ----
 
     Module.kbOpenBoard = function (width, height, title) {
-        if (!drawPictures()) {
-            console.warn('Kribbelnest: the pictures could not be drawn');
-            return 0;
-        }
-        page.width = width;
-        page.height = height;
-        page.canvas.width = width;
-        page.canvas.height = height;
-        page.open = true;
-        document.title = title;
-        document.body.classList.add('playing');
-        fit();
-        page.canvas.focus({ preventScroll: true });
-        return 1;
+        loaded();
+        return drawPictures().then(function (ok) {
+            if (!ok) {
+                console.warn('Kribbelnest: the pictures could not be drawn');
+                return 0;
+            }
+            page.width = width;
+            page.height = height;
+            page.canvas.width = width;
+            page.canvas.height = height;
+            page.open = true;
+            document.title = title;
+            document.body.classList.add('playing');
+            fit();
+            page.canvas.focus({ preventScroll: true });
+            return 1;
+        });
     };
 
     Module.kbCloseBoard = function () { page.open = false; };
@@ -301,6 +473,7 @@
         var pixels = new Uint8ClampedArray(rgba.length);
         pixels.set(rgba);
         page.context.putImageData(new ImageData(pixels, width, count), 0, first);
+        showRows(first, count);
     };
 
     Module.kbWaitForInput = function () {

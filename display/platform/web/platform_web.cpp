@@ -27,6 +27,7 @@ uint32_t inputCount = 0;
 uint32_t seenInput = 0;
 // The board's scale in the page; the page gives the pointer from the board's own corner.
 BoardView boardView;
+PageShownSize shownSize;
 std::vector<uint8_t> rgba;
 
 }  // namespace
@@ -198,6 +199,16 @@ EMSCRIPTEN_KEEPALIVE int32_t KbFitBoard(int32_t roomWidth, int32_t roomHeight, i
 EMSCRIPTEN_KEEPALIVE int32_t KbBoardOffset(int32_t room, int32_t size, int32_t scale, int32_t step) {
     return PageBoardOffset(room, size, scale, step);
 }
+
+// The width in device pixels the board is shown at in the room of the last KbFitBoard (ratio
+// device pixels to a CSS pixel); KbShownHeight then gives its height.
+EMSCRIPTEN_KEEPALIVE int32_t KbShownWidth(int32_t roomWidth, int32_t roomHeight, double ratio) {
+    shownSize =
+        PageBoardShownSize(roomWidth, roomHeight, boardView.width, boardView.height, boardView.scale, ratio);
+    return shownSize.width;
+}
+
+EMSCRIPTEN_KEEPALIVE int32_t KbShownHeight() { return shownSize.height; }
 
 // The pointer at (x, y) device pixels from the board's top left corner; down: 1 pressed, -1
 // released, 0 moved (button: 1 left, 2 right, 4 middle).
