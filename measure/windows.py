@@ -9,7 +9,6 @@ Needs WINEPREFIX (a prefix of its own) and the Wine settings of `make test-windo
 
 import glob
 import os
-import subprocess
 import sys
 import time
 
@@ -35,9 +34,15 @@ def switches(pid):
     return total
 
 
-def game_pid():
-    out = subprocess.run(["pgrep", "-f", r"kribbelnest\.exe$"], stdout=subprocess.PIPE).stdout.split()
-    return int(out[-1]) if out else None
+def game_pid(run, x):
+    """The game's process: the one started for the run (the loader becomes the game), else the
+    game in this prefix on this display; never another game running on the machine."""
+    found = [pid for pid, _ in wine.own_processes(r"(?i)kribbelnest\.exe", display=x.display)]
+    if run.process.pid in found:
+        return run.process.pid
+    if not found:
+        raise SystemExit("no game process in %s" % os.environ["WINEPREFIX"])
+    return found[-1]
 
 
 def first_box_seconds(x, exe):
@@ -72,7 +77,7 @@ def main():
 
         run = x.start([wine.loader(), exe])
         box = x.wait_message_box(timeout=30)
-        pid = game_pid()
+        pid = game_pid(run, x)
         x.move_screen(0, 0)
         time.sleep(1)
         before = switches(pid)

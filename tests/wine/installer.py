@@ -32,8 +32,9 @@ def wine_run(*args, timeout=120):
 
 
 def game_processes():
-    out = subprocess.run(["pgrep", "-fa", r"kribbelnest\.exe"], stdout=subprocess.PIPE).stdout.decode()
-    return [line for line in out.splitlines() if "Uninstall" not in line and "installer" not in line]
+    """The installed game running in this test's prefix (never another game on the machine)."""
+    return [command for _, command in wine.own_processes(r"(?i)kribbelnest\.exe")
+            if "Uninstall" not in command and "installer" not in command and "setup" not in command]
 
 
 def key_exists(key):
@@ -97,9 +98,7 @@ def refused_while_running(installer, folder):
 
 
 def uninstaller_running():
-    out = subprocess.run(["pgrep", "-fa", r"Un\.exe|Un_.\.exe|Au_\.exe|Uninstall\.exe"],
-                         stdout=subprocess.PIPE).stdout.decode()
-    return [line for line in out.splitlines() if "pgrep" not in line]
+    return wine.own_processes(r"(?i)Un\.exe|Un_.\.exe|Au_\.exe|Uninstall\.exe")
 
 
 def main():

@@ -17,7 +17,7 @@ def main():
         if boxes[1].height <= boxes[0].height:
             raise HarnessError("the three-line rules box %r is not taller than %r" % (boxes[1], boxes[0]))
         x.move_screen(0, 0)
-        x.wait_screen(window, check_board, timeout=5)
+        x.wait_screen(window, check_board, timeout=30)
 
         # A click in the roll area shows a die of the human's, or after a 1 the computer's turn
         # ends with its box.

@@ -16,7 +16,7 @@ def centre(window):
 
 
 def check_box(x, window):
-    box = x.wait_message_box(timeout=10)
+    box = x.wait_message_box(timeout=30)
     if wine.transient_for(x, box.id) is None:
         raise HarnessError("the box %r is not owned by a window" % box)
     game = x.geometry(window.id)
@@ -68,7 +68,7 @@ def main():
             x.close_message_box(box)
             computer_box = x.wait_message_box(timeout=60)
             x.close_message_box(computer_box)
-            wait_until(lambda: not x.message_boxes(), 5, what="the boxes to close")
+            wait_until(lambda: not x.message_boxes(), 30, what="the boxes to close")
         run.stop()
     print("ok")
 

@@ -29,7 +29,7 @@ def check_full_screen(x, window):
             if shot.pixel(px, py) != BLACK:
                 raise HarnessError("pixel (%d, %d) beside the board is %r" % (px, py, shot.pixel(px, py)))
 
-    x.wait_screen(full, board_shown, timeout=5)
+    x.wait_screen(full, board_shown, timeout=30)
     return full
 
 

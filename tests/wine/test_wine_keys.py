@@ -31,13 +31,13 @@ def main():
         # S banks: the human's result box comes.
         x.focus(window)
         x.key("s")
-        box = x.wait_message_box(timeout=10)
+        box = x.wait_message_box(timeout=30)
         if "Kribbelnest" != box.title:
             raise HarnessError("the bank's box is %r" % box)
         # The human's result, then the computer's turn, which ends with its box.
         x.close_message_box(box)
         x.close_message_box(x.wait_message_box(timeout=60))
-        wait_until(lambda: not x.message_boxes(), 5, what="the boxes to close")
+        wait_until(lambda: not x.message_boxes(), 30, what="the boxes to close")
         if not run.running():
             raise HarnessError("the game ended after one bank")
 

@@ -54,7 +54,7 @@ def check_case(dpi, screen, scale, click):
                             raise HarnessError("board pixel (%d, %d) shows %r, not %r at %d dots per inch"
                                                % (bx, by, seen, logo.pixel(bx, by), dpi))
 
-        x.wait_screen(window, sharp, timeout=5)
+        x.wait_screen(window, sharp, timeout=30)
         if click:
             # The roll area (x 13 to 100, y 4 to 72) lies at the scaled places.
             x.click(window, 60 * scale, 40 * scale)

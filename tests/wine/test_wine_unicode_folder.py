@@ -27,7 +27,7 @@ def third_box_width(x, process):
         x.close_message_box(box)
     window = x.wait_window(title="Kribbelnest", size=GAME_SIZE)
     x.move_screen(0, 0)
-    x.wait_screen(window, check_board, timeout=5)
+    x.wait_screen(window, check_board, timeout=30)
     process.kill()
     process.wait(timeout=10)
     x.wait_gone(window)

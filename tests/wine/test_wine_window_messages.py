@@ -1,6 +1,6 @@
 """The Win32 window under Wine as the system talks to it (win32_window_test.exe): a change of
 dots per inch resizes the window as it answered, drawn rows reach the window while the system
-menu's modal loop runs, Close is shown unavailable, and the display is kept on while the
+menu's modal loop runs, a box coming ends that menu first, Close is shown unavailable, and the display is kept on while the
 window exists."""
 
 import os

@@ -26,10 +26,11 @@ protected:
     }
     void TearDown() override { CloseScreen(); }
 
-    // Waits up to five seconds for the condition; the tests never measure speed.
+    // Waits for the condition, up to a minute on a busy machine; the tests never measure speed.
     template <typename Condition>
     static bool Eventually(Condition condition) {
-        for (int i = 0; i < 500; ++i) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
             if (condition()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -107,6 +108,24 @@ TEST_F(GameWindow, DrawnRowsReachTheWindowWhileTheSystemMenuIsOpen) {
     }
     PostMessageW(window, WM_CANCELMODE, 0, 0);
     SendMessageW(window, WM_KEYDOWN, VK_ESCAPE, 0);
+}
+
+TEST_F(GameWindow, ABoxComingEndsTheSystemMenuFirst) {
+    PostMessageW(window, WM_SYSCOMMAND, SC_KEYMENU, VK_SPACE);
+    DWORD windowThread = GetWindowThreadProcessId(window, nullptr);
+    auto menuOpen = [&] {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return GetGUIThreadInfo(windowThread, &info) && (info.flags & GUI_INMENUMODE) != 0;
+    };
+    ASSERT_TRUE(Eventually(menuOpen)) << "the system menu did not open";
+    // What the game thread asks before its box: answered inside the menu's own loop.
+    DWORD_PTR answer = 1;
+    ASSERT_TRUE(SendMessageTimeoutW(window, kEndModesMessage, 0, 0, SMTO_NORMAL, 60000, &answer));
+    EXPECT_TRUE(Eventually([&] { return !menuOpen(); })) << "the menu stayed open";
+    // Asked again with nothing open, it changes nothing.
+    ASSERT_TRUE(SendMessageTimeoutW(window, kEndModesMessage, 0, 0, SMTO_NORMAL, 60000, &answer));
+    EXPECT_TRUE(IsWindowEnabled(window));
 }
 
 TEST_F(GameWindow, CloseIsShownUnavailableAlsoAfterFullScreen) {

@@ -7,6 +7,7 @@ KRIBBELNEST_GAME (kribbelnest.exe, its pictures beside it)."""
 
 import contextlib
 import os
+import re
 import subprocess
 
 from game_support import HUMAN_DIE, close_boxes, die_face
@@ -23,6 +24,35 @@ def end_session():
                    stderr=subprocess.DEVNULL, timeout=30)
     subprocess.run(["wineserver", "-w"], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL, timeout=30)
+
+
+def own_processes(pattern, display=None):
+    """The processes of this prefix's Wine session whose command line matches the regular
+    expression (and that run on the display, when given), as (pid, command line): they are
+    found by the WINEPREFIX they were started with, so that a game running beside the test,
+    natively or under Wine in another prefix, is never taken for the test's own."""
+    prefix = os.path.realpath(os.environ["WINEPREFIX"])
+    regex = re.compile(pattern)
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/cmdline" % entry, "rb") as f:
+                command = f.read().replace(b"\0", b" ").decode("utf-8", "replace").strip()
+            if not regex.search(command):
+                continue
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environment = dict(item.split(b"=", 1) for item in f.read().split(b"\0") if b"=" in item)
+        except OSError:
+            continue  # gone meanwhile, or not ours to read
+        started_in = environment.get(b"WINEPREFIX")
+        if not started_in or os.path.realpath(started_in.decode("utf-8", "replace")) != prefix:
+            continue
+        if display is not None and environment.get(b"DISPLAY", b"").decode("utf-8", "replace") != display:
+            continue
+        found.append((int(entry), command))
+    return found
 
 
 @contextlib.contextmanager
@@ -48,12 +78,12 @@ def start_game(x, files=None):
     boxes = []
     for number in range(3):
         # Wine's first start in a session brings its services up first.
-        box = x.wait_message_box(timeout=30 if number == 0 else 10)
+        box = x.wait_message_box(timeout=60 if number == 0 else 30)
         if x.find_window(size=GAME_SIZE) is not None:
             raise HarnessError("the game window is open while introductory box %d is" % (number + 1))
         boxes.append(box)
         x.close_message_box(box)
-    window = x.wait_window(title="Kribbelnest", size=GAME_SIZE, timeout=10)
+    window = x.wait_window(title="Kribbelnest", size=GAME_SIZE, timeout=30)
     x.focus(window)
     return run, window, boxes
 

@@ -34,6 +34,9 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
             // mnemonic, which the system would answer with a beep.
             if (wParam == VK_RETURN) return 0;
             return DefWindowProcW(window, message, wParam, lParam);
+        case kEndModesMessage:
+            EndModalLoops(window);
+            return 0;
         case kPresentMessage:
             if (w.rowsPending.Take()) PresentChangedRows(w);
             return 0;
@@ -115,6 +118,9 @@ void WindowThread(int32_t width, int32_t height, std::wstring title) {
     w.width = width;
     w.height = height;
     HWND window = CreateBoardBitmap(w) ? CreateGameWindow(w, title) : nullptr;
+    // The display stays on while the window exists; the system forgets this with the thread.
+    // Asked before the window is announced, so that it holds once the window can be seen.
+    if (window) SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     {
         std::lock_guard<std::mutex> hold(w.mutex);
         w.window = window;
@@ -125,8 +131,6 @@ void WindowThread(int32_t width, int32_t height, std::wstring title) {
         DestroyBoardBitmap(w);
         return;
     }
-    // The display stays on while the window exists; the system forgets this with the thread.
-    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
     // A description given before the window existed reaches it now.
     PostMessageW(window, kDescribeMessage, 0, 0);
     ShowWindow(window, SW_SHOW);
@@ -276,3 +280,14 @@ void PlatformSetBoardDescription(std::string_view text) {
 }
 
 void InputChanged(Win32Window& w) { w.input.Changed(); }
+
+void EndModalLoops(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(GetCurrentThreadId(), &info)) return;
+    if (info.flags & (GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE)) EndMenu();
+    // The move or size loop holds the capture; cancelling the mode lets go of it, which ends
+    // the loop (Windows), and the box is drawn and takes the keys either way.
+    if (info.flags & GUI_INMOVESIZE)
+        SendMessageW(info.hwndMoveSize ? info.hwndMoveSize : window, WM_CANCELMODE, 0, 0);
+}

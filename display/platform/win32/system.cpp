@@ -39,6 +39,16 @@ LRESULT CALLBACK CentreBoxOnOwner(int code, WPARAM wParam, LPARAM lParam) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
+// A modal box ends the mode of the window holding the capture before it comes (the system menu,
+// a move of the window by its caption), but only in its own thread's input, and the game window
+// belongs to the window thread: a menu open there would keep the keys and the pointer from the
+// box. The window thread is asked to end it; the system's modal loops answer sent messages. The
+// limit only guards against a window thread that no longer answers.
+void EndOwnersModalLoop(HWND owner) {
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(owner, kEndModesMessage, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG, 10000, &answer);
+}
+
 // A named mutex that lives as long as the process (the system closes it at the end, however
 // the program ends): the installer and the uninstaller look for it before they replace or
 // remove the game's files, which Windows does not allow while the game runs.
@@ -71,6 +81,7 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     // work: a caller holding the lock lets go of it while the box is open.
     {
         SurfaceUnlock unlock;
+        if (owner) EndOwnersModalLoop(owner);
         MessageBoxW(owner, wideText.c_str(), wideCaption.c_str(), style);
     }
     if (boxHook) UnhookWindowsHookEx(boxHook);

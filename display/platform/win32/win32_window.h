@@ -22,6 +22,9 @@ constexpr UINT kSetTitleMessage = WM_APP + 1;  // the caption waits in Win32Wind
 constexpr UINT kSetIconMessage = WM_APP + 2;   // wParam: the HICON for the small icon
 constexpr UINT kDescribeMessage = WM_APP + 3;  // the board's description waits in Win32Window
 constexpr UINT kPresentMessage = WM_APP + 4;   // the game has drawn: show the changed rows
+// Sent by the game thread before a box comes: the window thread ends the system menu and a move
+// of the window (modal loops that answer sent messages), so that the box has the input.
+constexpr UINT kEndModesMessage = WM_APP + 5;
 
 // The framed window: a caption with the system menu and the minimise box, no sizing border.
 constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -114,6 +117,10 @@ bool HandleInputMessage(Win32Window& w, HWND window, UINT message, WPARAM wParam
                         LRESULT& result);
 // The game thread may look again: the input state has changed.
 void InputChanged(Win32Window& w);
+
+// Ends the menu or the move of the window that the system runs in a modal loop on the window
+// thread, if one runs; a button held on the board keeps its capture.
+void EndModalLoops(HWND window);
 
 // ---- screen readers (accessible.cpp), on the window thread ----
 
