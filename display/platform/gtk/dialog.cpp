@@ -51,27 +51,24 @@ void Close(Box* box) {
 
 void OnResponse(GtkDialog*, gint, gpointer data) { Close(static_cast<Box*>(data)); }
 
-// The time of a request made now, not of an older input: a window manager ignores a request
-// to activate that is older than the last focus change.
-guint32 TimeNow(GtkWidget* widget) {
-#ifdef GDK_WINDOWING_X11
-    GdkWindow* window = gtk_widget_get_window(widget);
-    if (window && GDK_IS_X11_WINDOW(window)) return gdk_x11_get_server_time(window);
-#else
-    (void)widget;
-#endif
-    return gtk_get_current_event_time();
-}
-
 gboolean OnMapped(GtkWidget* dialog, GdkEvent*, gpointer data) {
     Box& box = *static_cast<Box*>(data);
-    box.onScreen = true;
-    // The game window took the keyboard while the box came (the window manager handed it on
-    // from a box just closed): the box asks for it, instead of waiting for the game window to
-    // gain the focus again, which it already has.
+    if (std::exchange(box.onScreen, true)) return FALSE;
+#ifdef GDK_WINDOWING_X11
+    // The game window took the keyboard while the box came (an X window manager handed it on
+    // from a box just closed): the box asks for it, once, instead of waiting for the game
+    // window to gain the focus again, which it already has. (A Wayland compositor gives a new
+    // window the keyboard itself; there a request to activate a shown window maps it anew.)
     GameWindow& game = Game();
-    if (game.window && game.hasFocus && !gtk_window_is_active(GTK_WINDOW(dialog)))
-        gtk_window_present_with_time(GTK_WINDOW(dialog), TimeNow(dialog));
+    if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(dialog)) && game.window && game.hasFocus &&
+        !gtk_window_is_active(GTK_WINDOW(dialog)))
+        // With the time of now: a window manager ignores a request to activate that is older
+        // than the last focus change.
+        gtk_window_present_with_time(GTK_WINDOW(dialog),
+                                     gdk_x11_get_server_time(gtk_widget_get_window(dialog)));
+#else
+    (void)dialog;
+#endif
     return FALSE;
 }
 
