@@ -27,8 +27,9 @@ struct Box {
     bool placed = false;
     // The display has mapped the box (its map event came) and not unmapped it since. A box
     // on its way to the screen is left alone: it comes up in front with the keyboard as any
-    // new window does, and one hidden before the window manager has taken it in may never
-    // come back (openbox leaves it unmapped).
+    // new window does, and hiding it before the window manager has taken in its first map
+    // request races with the manager's handling of that request (under openbox such a box was
+    // seen to stay unmapped for good).
     bool onScreen = false;
     guint16 armedKey = 0;  // the closing key pressed in the box, by hardware code
     std::function<void()> done;
