@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "board/layout.h"
 #include "display/platform/headless/headless.h"
 #include "display/surface.h"
 #include "files/image.h"
@@ -55,27 +56,27 @@ private:
 struct Display {
     Display() {
         HeadlessReset();
-        OpenScreen(530, 450, 32);
+        OpenScreen(kBoardWidth, kBoardHeight, 32);
     }
     ~Display() { HeadlessReset(); }
 };
 
 void BM_LoadBackgroundBmp(benchmark::State& state) {
     Display display;
-    BitmapFile file(530, 450);
-    ImageBuffer* image = CreateImage(530, 450);
+    BitmapFile file(kBoardWidth, kBoardHeight);
+    ImageBuffer* image = CreateImage(kBoardWidth, kBoardHeight);
     for (auto _ : state) benchmark::DoNotOptimize(LoadImageFile(file.Path(), image));
     DestroyImage(image);
-    state.SetBytesProcessed(state.iterations() * 530 * 450 * 3);
+    state.SetBytesProcessed(state.iterations() * kBoardWidth * kBoardHeight * 3);
 }
 BENCHMARK(BM_LoadBackgroundBmp)->Unit(benchmark::kMicrosecond);
 
 void BM_PutBackground(benchmark::State& state) {
     Display display;
-    ImageBuffer* image = CreateImage(530, 450);
+    ImageBuffer* image = CreateImage(kBoardWidth, kBoardHeight);
     for (auto _ : state) benchmark::DoNotOptimize(PutImage(0, 0, image));
     DestroyImage(image);
-    state.SetBytesProcessed(state.iterations() * 530 * 450 * 4);
+    state.SetBytesProcessed(state.iterations() * kBoardWidth * kBoardHeight * 4);
 }
 BENCHMARK(BM_PutBackground)->Unit(benchmark::kMicrosecond);
 
@@ -91,29 +92,32 @@ void ShowPicture(benchmark::State& state, int32_t width, int32_t height, float x
     }
 }
 
-void BM_ShowBackground(benchmark::State& state) { ShowPicture(state, 530, 450, 0, 0); }
+void BM_ShowBackground(benchmark::State& state) { ShowPicture(state, kBoardWidth, kBoardHeight, 0, 0); }
 BENCHMARK(BM_ShowBackground)->Unit(benchmark::kMicrosecond);
 
-void BM_ShowDie(benchmark::State& state) { ShowPicture(state, 34, 34, 423, 196); }
+// The human's die, where the game shows it.
+void BM_ShowDie(benchmark::State& state) {
+    ShowPicture(state, kDieSize, kDieSize, kHumanDiePlace.x, kHumanDiePlace.y);
+}
 BENCHMARK(BM_ShowDie)->Unit(benchmark::kMicrosecond);
 
 // A 34-pixel-wide picture of the given height loaded into a die buffer: 34 rows, and 30000
 // rows of which the buffer takes the same 34 (the last in the file).
 void BM_LoadDieBmpRows(benchmark::State& state) {
     Display display;
-    BitmapFile file(34, static_cast<int32_t>(state.range(0)), 34);
-    ImageBuffer* image = CreateImage(34, 34);
+    BitmapFile file(kDieSize, static_cast<int32_t>(state.range(0)), kDieSize);
+    ImageBuffer* image = CreateImage(kDieSize, kDieSize);
     for (auto _ : state) benchmark::DoNotOptimize(LoadImageFile(file.Path(), image));
     DestroyImage(image);
 }
-BENCHMARK(BM_LoadDieBmpRows)->Arg(34)->Arg(30000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadDieBmpRows)->Arg(kDieSize)->Arg(30000)->Unit(benchmark::kMicrosecond);
 
 // A 30000 x 30000 picture (a sparse file of 2.7 GB) loaded into a die buffer: the buffer
 // takes the first 34 pixels of 34 rows.
 void BM_LoadDieBmpHuge(benchmark::State& state) {
     Display display;
-    BitmapFile file(30000, 30000, 34);
-    ImageBuffer* image = CreateImage(34, 34);
+    BitmapFile file(30000, 30000, kDieSize);
+    ImageBuffer* image = CreateImage(kDieSize, kDieSize);
     for (auto _ : state) benchmark::DoNotOptimize(LoadImageFile(file.Path(), image));
     DestroyImage(image);
 }

@@ -25,6 +25,12 @@ struct Box {
     GtkWidget* dialog = nullptr;
     GtkWidget* ok = nullptr;
     bool placed = false;
+    // The display has mapped the box (its map event came) and not unmapped it since. A box
+    // on its way to the screen is left alone: it comes up in front with the keyboard as any
+    // new window does, and hiding it before the window manager has taken in its first map
+    // request races with the manager's handling of that request (under openbox such a box was
+    // seen to stay unmapped for good).
+    bool onScreen = false;
     guint16 armedKey = 0;  // the closing key pressed in the box, by hardware code
     std::function<void()> done;
 };
@@ -45,6 +51,32 @@ void Close(Box* box) {
 }
 
 void OnResponse(GtkDialog*, gint, gpointer data) { Close(static_cast<Box*>(data)); }
+
+gboolean OnMapped(GtkWidget* dialog, GdkEvent*, gpointer data) {
+    Box& box = *static_cast<Box*>(data);
+    if (std::exchange(box.onScreen, true)) return FALSE;
+#ifdef GDK_WINDOWING_X11
+    // The game window took the keyboard while the box came (an X window manager handed it on
+    // from a box just closed): the box asks for it, once, instead of waiting for the game
+    // window to gain the focus again, which it already has. (A Wayland compositor gives a new
+    // window the keyboard itself; there a request to activate a shown window maps it anew.)
+    GameWindow& game = Game();
+    if (GDK_IS_X11_DISPLAY(gtk_widget_get_display(dialog)) && game.window && game.hasFocus &&
+        !gtk_window_is_active(GTK_WINDOW(dialog)))
+        // With the time of now: a window manager ignores a request to activate that is older
+        // than the last focus change.
+        gtk_window_present_with_time(GTK_WINDOW(dialog),
+                                     gdk_x11_get_server_time(gtk_widget_get_window(dialog)));
+#else
+    (void)dialog;
+#endif
+    return FALSE;
+}
+
+gboolean OnUnmapped(GtkWidget*, GdkEvent*, gpointer data) {
+    static_cast<Box*>(data)->onScreen = false;
+    return FALSE;
+}
 
 // A closing key closes the box when it is let go, if the box saw it pressed: neither the
 // repeats of a key held since before the box came nor the release of a key pressed elsewhere
@@ -163,6 +195,8 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
     g_signal_connect(box->dialog, "key-press-event", G_CALLBACK(OnKey), box);
     g_signal_connect(box->dialog, "key-release-event", G_CALLBACK(OnKey), box);
     g_signal_connect(box->ok, "size-allocate", G_CALLBACK(OnLayout), box);
+    g_signal_connect(box->dialog, "map-event", G_CALLBACK(OnMapped), box);
+    g_signal_connect(box->dialog, "unmap-event", G_CALLBACK(OnUnmapped), box);
     gtk_widget_show_all(content);
     // Presented with the time of the input that caused it, so that focus-stealing prevention
     // gives it the keyboard.
@@ -172,9 +206,13 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
 
 bool PresentOpenBox(guint32 time) {
     if (!openBox || !openBox->dialog) return false;
+    // Not yet on the screen, or already in front with the keyboard: nothing to do.
+    if (!openBox->onScreen || gtk_window_is_active(GTK_WINDOW(openBox->dialog))) return true;
     // Shown anew: a compositor may take a request to activate a window that is already shown
     // as a mere hint (sway, natively and through XWayland, only marks it urgent), but every
-    // one gives a window that comes up the keyboard and puts it on top.
+    // one gives a window that comes up the keyboard and puts it on top. Until the display has
+    // mapped it again it is left alone.
+    openBox->onScreen = false;
     gtk_widget_hide(openBox->dialog);
     gtk_window_present_with_time(GTK_WINDOW(openBox->dialog), time);
     return true;

@@ -2,7 +2,8 @@
 // asked over D-Bus (org.freedesktop.ScreenSaver, else GNOME's session manager); either ends the
 // inhibition by itself when the process leaves the bus, so a crash changes nothing for good. On
 // X11 without either, the X screen saver extension suspends it for as long as the display
-// connection lives. Every call is asynchronous: the window thread never waits on the bus.
+// connection lives, where the server has that extension. Every call is asynchronous: the window
+// thread never waits on the bus.
 #include <dlfcn.h>
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -102,13 +103,20 @@ void AskGnome() {
         G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, OnGnome, nullptr);
 }
 
-// XScreenSaverSuspend from libXss, where it is installed; the server lifts the suspension when
-// the connection closes.
+// XScreenSaverSuspend from libXss, where it is installed and the server has the extension
+// (XWayland and some others have none, and libXss would complain on the error stream); the
+// server lifts the suspension when the connection closes.
 void SuspendX11(bool suspend) {
     hold.holder = Holder::Nobody;
 #ifdef GDK_WINDOWING_X11
     GdkDisplay* display = gdk_display_get_default();
     if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+    int opcode = 0;
+    int firstEvent = 0;
+    int firstError = 0;
+    if (!XQueryExtension(GDK_DISPLAY_XDISPLAY(display), "MIT-SCREEN-SAVER", &opcode, &firstEvent,
+                         &firstError))
+        return;
     static void* library = dlopen("libXss.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!library) return;
     using Suspend = void (*)(Display*, Bool);
