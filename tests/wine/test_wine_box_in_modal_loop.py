@@ -110,7 +110,8 @@ def box_during(x, window, start, what):
 
 def main():
     with wine.wine_server() as x:
-        run, window, _ = wine.start_game(x)
+        # A target and a bank limit that no number of rounds here reaches: the game never ends.
+        run, window, _ = wine.start_game(x, files={"Kribbelnest.ini": b"0,30000,1000\r\n"})
         if not x.window_manager:
             box_during(x, window, open_menu, "the system menu opened")
         box_during(x, window, start_move, "the move began")
