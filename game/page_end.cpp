@@ -1,4 +1,5 @@
-// The board's last state on the page, read from the one GameState (page_end.h).
+// The board's last state on the page, read from the one GameState; built into the page program
+// only (display/platform/web/page_end.h).
 #include "display/platform/web/page_end.h"
 
 #include "board/board.h"
