@@ -228,7 +228,15 @@ class SpeechLog:
                 self._entry = [stamp + int(match.group(2)) / 1e6, match.group(3)]
             elif self._entry is not None:
                 self._entry[1] += "\n" + line
+        # The last entry is taken as soon as it holds what is looked for, not only once the
+        # next one has begun: speech-dispatcher may log nothing more for a while.
+        if self._entry is not None and self._wanted(self._entry[1]):
+            self._finish_entry()
         return self.messages
+
+    def _wanted(self, body):
+        return bool(self.QUEUED.search(body) or self.NUMBERED.search(body) or self.EVENT.search(body)
+                    or "Cancel received from fd" in body)
 
     def _finish_entry(self):
         if self._entry is None:

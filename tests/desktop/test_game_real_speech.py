@@ -22,7 +22,7 @@ import unittest
 from game_support import (COMPUTER_DIE, DIE_SIZE, HUMAN_DIE, TURN_PANEL, WHITE, Dice, _font as game_font,
                           picture, start_second_where)
 from harness import GAME_SIZE, HarnessError, SessionBus, XServer, game_path, wait_until, window_manager_wanted
-from screen_reader import RealSpeech, other_screen_reader
+from screen_reader import Message, RealSpeech, SpeechLog, other_screen_reader
 
 # News starts at most this long after the change it tells (the die on the board, or the board
 # having the focus back for a summary); what is read when the board gets the focus back lasts
@@ -519,6 +519,121 @@ class RealSpeechHears(unittest.TestCase):
         if faults:
             self.fail("what the player missed (times in seconds from the start, as in the timeline):\n"
                       + "\n".join(faults))
+
+
+class WhatCountsAsHeard(unittest.TestCase):
+    """How the test reads speech-dispatcher's log and judges what was heard, on made-up runs."""
+
+    LOG = """[Sun Dec 13 15:50:08 2026 : 376587] speechd:     Queueing message |<speak><mark name="0:4"/>Sie: \
+<mark name="5:7"/>4. <mark name="8:13"/>Runde <mark name="14:16"/>4.</speak>| with priority 2
+[Sun Dec 13 15:50:08 2026 : 376728] speechd:     16:REPLY:|225-7
+225 OK MESSAGE QUEUED
+|
+[Sun Dec 13 15:50:08 2026 : 80436] speechd:     Queueing message |<speak>Computer: 3. Runde 6.</speak>| with priority 2
+[Sun Dec 13 15:50:08 2026 : 80500] speechd:     16:REPLY:|225-8
+225 OK MESSAGE QUEUED
+|
+[Sun Dec 13 15:50:09 2026 : 5] speechd:     INDEX MARK: __spd_begin
+[Sun Dec 13 15:50:09 2026 : 12] speechd:     16:REPLY:|701-7
+701-4
+701 BEGIN
+|
+[Sun Dec 13 15:50:11 2026 : 500000] speechd:     16:REPLY:|702-7
+702-4
+702 END
+|
+[Sun Dec 13 15:50:11 2026 : 600000] speechd:     16:DATA:|CANCEL self
+| (13)
+[Sun Dec 13 15:50:11 2026 : 600100] speechd:    Cancel received from fd 16.
+[Sun Dec 13 15:50:11 2026 : 600200] speechd:     16:REPLY:|703-8
+703-4
+703 CANCELED
+|
+"""
+
+    def test_the_log_gives_each_message_with_when_it_was_queued_begun_ended_or_cancelled(self):
+        import tempfile
+        with tempfile.NamedTemporaryFile("wb", suffix=".log") as f:
+            log = SpeechLog(f.name)
+            data = self.LOG.encode()
+            # The log is read while it grows, a line cut anywhere.
+            cut = data.index(b"REPLY:|701") + 5
+            f.write(data[:cut])
+            f.flush()
+            log.read()
+            f.write(data[cut:])
+            f.flush()
+            first, second = log.read()
+        base = time.mktime(time.strptime("Dec 13 15:50:08 2026", "%b %d %H:%M:%S %Y"))
+        self.assertEqual((first.number, first.text), (7, "Sie: 4. Runde 4."))
+        self.assertAlmostEqual(first.queued - base, 0.376587, places=5)
+        self.assertAlmostEqual(first.begun - base, 1.000012, places=5)
+        self.assertAlmostEqual(first.ended - base, 3.5, places=5)
+        self.assertIsNone(first.cancelled)
+        self.assertEqual((second.number, second.text), (8, "Computer: 3. Runde 6."))
+        self.assertAlmostEqual(second.queued - base, 0.080436, places=5)
+        self.assertIsNone(second.begun)
+        self.assertAlmostEqual(second.cancelled - base, 3.6002, places=5)
+        self.assertEqual(len(log.cancels), 1)
+
+    def test_the_dice_a_message_tells(self):
+        for text, told in [("Sie: 4. Runde 12.", [4]), ("6. Runde 18.", [6]), ("Eine 1: 8 Punkte verloren.", [1]),
+                           ("Computer: 4, 5, 2, 3.", [4, 5, 2, 3]), ("Computer: 4, 5 und 2. Stand 20 zu 26.", [4, 5, 2]),
+                           ("Sie sind dran. Stand: Sie 4, Computer 6.", []), ("Sie 4, 12.", [4]),
+                           ("Ihr Würfel: noch keiner. Gesamtpunkte Mensch: 3, Computer: 5.", []),
+                           ("Computer hat in dieser Runde 6 Punkte erspielt!", [6]), ("space", [])]:
+            self.assertEqual(dice_told(text), told, text)
+
+    def message(self, text, queued, begun=None, ended=None, cancelled=None):
+        m = Message(len(text), text, queued)
+        m.begun, m.ended, m.cancelled = begun, ended, cancelled
+        return m
+
+    def test_a_die_is_heard_to_its_end_in_its_own_news_in_time_or_in_a_summary(self):
+        human = Die.turn("Sie", [(4, "M4"), (1, "M1")])
+        computer = Die.turn("Computer", [(3, "C3"), (5, "C5"), (3, "C3-1")])
+        for at, die in zip((10, 14, 14.2, 15.3, 16.4), human + computer):
+            die.shown = at
+        for die in human[1:] + computer:
+            die.back = 20
+        dice = human + computer
+        cases = [
+            # Every die in its own news, in time.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
+              ("Computer: 3.", 14.3, 15.5, 16.2), ("5.", 15.4, 16.2, 16.7), ("3.", 16.5, 16.7, 17.1)], []),
+            # The computer's later dice cut off by its box, told again after it.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
+              ("Computer: 3.", 14.3, 15.5, 16.2), ("5.", 15.4, 16.2, None, 16.5), ("3.", 16.5, None, None, 16.5),
+              ("Computer: 3, 5, 3.", 20.2, 20.5, 22)], []),
+            # A summary of the last two dice only leaves the first one unheard.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
+              ("Computer: 5, 3.", 20.2, 20.5, 22)], ["Computer 3 (die 1"]),
+            # Heard, but late: the 1 three and a half seconds after it came.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 17.7, 19),
+              ("Computer: 3, 5, 3.", 20.2, 20.5, 22)], ["Sie 1 (die 2", "news began more than"]),
+            # A summary that is cut off does not count, nor one that comes late.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
+              ("Computer: 3, 5, 3.", 20.2, 20.5, None, 21), ("Computer: 3, 5, 3.", 21, 23.5, 25)],
+             ["Computer 3 (die 1", "Computer 5 (die 2", "Computer 3 (die 3", "news began more than"]),
+        ]
+        for said, expected in cases:
+            messages = [self.message(*m) for m in said]
+            faults = check_heard(dice, messages, [20], set(), 0)
+            self.assertEqual(len(faults), len(expected), "\n".join(faults))
+            for fault, start in zip(faults, expected):
+                self.assertTrue(fault.startswith(start), fault)
+
+    def test_a_read_after_a_box_lasts_at_most_about_four_seconds(self):
+        name = "Sie sind am Zug. Ihr Würfel: 1. Würfel des Computers: 5. Punkte in dieser Runde: 0."
+        messages = [self.message("Kribbelnest frame.", 20.1, 20.2, 21.8),
+                    self.message(name, 20.2, 21.8, None, 29.8), self.message("Computer: 3, 5, 3.", 20.3, 29.8, 31)]
+        faults, reads = check_reads([(20, name, 30)], messages, 0)
+        self.assertEqual(len(faults), 1, faults)
+        self.assertIn("read for 8.0 s", faults[0])
+        self.assertEqual(reads, {id(messages[0]), id(messages[1])})
+        messages[1] = self.message("Sie sind dran. Stand 20 zu 26.", 20.2, 21.8, 24.3)
+        faults, _ = check_reads([(20, messages[1].text, 30)], messages, 0)
+        self.assertEqual(faults, [])
 
 
 if __name__ == "__main__":
