@@ -26,9 +26,10 @@ from screen_reader import Message, RealSpeech, SpeechLog, other_screen_reader
 
 # News starts at most this long after the change it tells (the die on the board, or the board
 # having the focus back for a summary); what is read when the board gets the focus back lasts
-# at most this long.
+# at most this long, and a little longer for each die it tells (a summary with the score).
 NEWS_WITHIN = 3.0
 READ_AT_MOST = 4.5
+READ_PER_DIE = 0.6
 # A listener's pause: the player acts once nothing has been said for this long.
 LISTENER_PAUSE = 1.0
 
@@ -188,8 +189,8 @@ class BoardWatch:
 
         def cell(column):
             left, top = (column - 1) * 8 - self.REGIONS[0][0], 8 - self.REGIONS[0][1]
-            ink = tuple(pixels[((top + y) * width + left + x) * 3:((top + y) * width + left + x) * 3 + 3] == bytes(WHITE)
-                        for y in range(8) for x in range(8))
+            at = [((top + y) * width + left + x) * 3 for y in range(8) for x in range(8)]
+            ink = tuple(pixels[i:i + 3] == bytes(WHITE) for i in at)
             return self._glyphs.get(ink)
 
         label = cell(35)
@@ -345,8 +346,9 @@ def describe(m, start):
 def check_reads(returns, messages, start):
     """What is read from the board's focus after each box (returns: when the board got the focus
     back, the board's accessible name then and when the player acted or the next box came):
-    the messages that hold the name, and those that tell no die. Returns the faults (those
-    read for longer than READ_AT_MOST) and the messages that were reads."""
+    the messages that hold the name, and those that tell no die. A read that also tells dice (a
+    summary with the score) may take READ_PER_DIE longer for each. Returns the faults (reads
+    that lasted longer) and the messages that were reads."""
     faults, reads = [], set()
     for back, name, until in returns:
         for m in messages:
@@ -356,7 +358,7 @@ def check_reads(returns, messages, start):
                 continue  # news
             reads.add(id(m))
             lasted = (m.stop if m.stop is not None else until) - m.begun
-            if lasted > READ_AT_MOST:
+            if lasted > READ_AT_MOST + READ_PER_DIE * len(dice_told(m.text)):
                 faults.append("after the box closed at %.2f the board's focus was read for %.1f s: %s"
                               % (back - start, lasted, describe(m, start)))
     return faults, reads
@@ -365,31 +367,31 @@ def check_reads(returns, messages, start):
 def check_heard(dice, messages, backs, reads, start):
     """What the player missed: each die not heard to its end in time (in its own news, which
     begins within NEWS_WITHIN of the die with the die, or in a summary, which begins within
-    NEWS_WITHIN of the board having the focus back), and each message of news that began later
-    than that. Reads of the board's focus are not news."""
+    NEWS_WITHIN of the board having the focus back, also as part of what is read then), and each
+    message of news (not a read of the board) that began later than that."""
     faults = []
-    news = [m for m in messages if m.begun is not None and id(m) not in reads and not is_box_speech(m.text)
-            and dice_told(m.text)]
+    told = [m for m in messages if m.begun is not None and not is_box_speech(m.text) and dice_told(m.text)]
     own = set()
     for die in dice:
         heard = None
-        for m in news:
-            if m.ended is not None and id(m) not in own and dice_told(m.text)[0] == die.value and \
-                    die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN:
+        for m in told:
+            if m.ended is not None and id(m) not in own and id(m) not in reads and \
+                    dice_told(m.text)[0] == die.value and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN:
                 own.add(id(m))
                 heard = m
                 break
         if heard is None and die.back is not None:
-            heard = next((m for m in news if m.ended is not None and die.back <= m.begun <= die.back + NEWS_WITHIN
+            heard = next((m for m in told if m.ended is not None and die.back <= m.begun <= die.back + NEWS_WITHIN
                           and covers(dice_told(m.text), die)), None)
         if heard is None:
-            said = [m for m in messages if die.shown - 0.3 <= m.queued <= die.shown + 20
+            said = [m for m in messages if die.shown - 0.3 <= m.queued <= die.shown + 10
                     and die.value in dice_told(m.text) and not is_box_speech(m.text)]
             faults.append("%r, shown at %.2f, was not heard to its end in time; told in: %s"
                           % (die, die.shown - start, "; ".join(describe(m, start) for m in said[:3]) or "nothing"))
-    for m in news:
-        in_time = any(die.value in dice_told(m.text) and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN
-                      for die in dice) or any(back <= m.begun <= back + NEWS_WITHIN for back in backs)
+    for m in told:
+        in_time = id(m) in reads or any(
+            die.value in dice_told(m.text) and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN for die in dice
+        ) or any(back <= m.begun <= back + NEWS_WITHIN for back in backs)
         if not in_time:
             faults.append("news began more than %.0f s after what it tells: %s" % (NEWS_WITHIN, describe(m, start)))
     return faults
@@ -512,8 +514,8 @@ class RealSpeechHears(unittest.TestCase):
         for die in dice:
             self.note("board shows %s: %r" % (die.face, die), die.shown)
         # What is read after a box lasts until the player acts again, or the next box comes.
-        returns = [(back, name, min([at for at, what in self.notes if at > back and what.startswith(("press", "box up"))]
-                                    + [time.time()])) for back, name in names]
+        acts = [at for at, what in self.notes if what.startswith(("press", "box up"))]
+        returns = [(back, name, min([at for at in acts if at > back] + [time.time()])) for back, name in names]
         faults, read = check_reads(returns, messages, self.start)
         faults += check_heard(dice, messages, backs, read, self.start)
         if faults:
@@ -578,7 +580,8 @@ class WhatCountsAsHeard(unittest.TestCase):
 
     def test_the_dice_a_message_tells(self):
         for text, told in [("Sie: 4. Runde 12.", [4]), ("6. Runde 18.", [6]), ("Eine 1: 8 Punkte verloren.", [1]),
-                           ("Computer: 4, 5, 2, 3.", [4, 5, 2, 3]), ("Computer: 4, 5 und 2. Stand 20 zu 26.", [4, 5, 2]),
+                           ("Computer: 4, 5, 2, 3.", [4, 5, 2, 3]),
+                           ("Computer: 4, 5 und 2. Stand 20 zu 26.", [4, 5, 2]),
                            ("Sie sind dran. Stand: Sie 4, Computer 6.", []), ("Sie 4, 12.", [4]),
                            ("Ihr Würfel: noch keiner. Gesamtpunkte Mensch: 3, Computer: 5.", []),
                            ("Computer hat in dieser Runde 6 Punkte erspielt!", [6]), ("space", [])]:
@@ -589,14 +592,19 @@ class WhatCountsAsHeard(unittest.TestCase):
         m.begun, m.ended, m.cancelled = begun, ended, cancelled
         return m
 
-    def test_a_die_is_heard_to_its_end_in_its_own_news_in_time_or_in_a_summary(self):
+    @staticmethod
+    def turn_dice():
+        """The player's 4 and 1, the computer's 3, 5 and 3; the board has the focus back at 20 s."""
         human = Die.turn("Sie", [(4, "M4"), (1, "M1")])
         computer = Die.turn("Computer", [(3, "C3"), (5, "C5"), (3, "C3-1")])
         for at, die in zip((10, 14, 14.2, 15.3, 16.4), human + computer):
             die.shown = at
         for die in human[1:] + computer:
             die.back = 20
-        dice = human + computer
+        return human + computer
+
+    def test_a_die_is_heard_to_its_end_in_its_own_news_in_time_or_in_a_summary(self):
+        dice = self.turn_dice()
         cases = [
             # Every die in its own news, in time.
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
@@ -634,6 +642,12 @@ class WhatCountsAsHeard(unittest.TestCase):
         messages[1] = self.message("Sie sind dran. Stand 20 zu 26.", 20.2, 21.8, 24.3)
         faults, _ = check_reads([(20, messages[1].text, 30)], messages, 0)
         self.assertEqual(faults, [])
+        # A summary with the score may take a little longer for each die it tells.
+        for lasted, faulty in ((6.2, False), (7.0, True)):
+            summary = self.message("Computer: 3, 5, 3. Sie sind dran. Stand 20 zu 26.", 20.2, 21.8, 21.8 + lasted)
+            faults, reads = check_reads([(20, summary.text, 30)], [summary], 0)
+            self.assertEqual(bool(faults), faulty, faults)
+            self.assertEqual(check_heard(self.turn_dice(), [summary], [20], reads, 0)[2:], [])
 
 
 if __name__ == "__main__":
