@@ -288,34 +288,52 @@ class Die:
 
 
 def dice_told(text):
-    """The dice a message tells: the first numbers that follow one another (with only commas,
-    blanks or "und" between them) and are dice (1 to 6), before any score, total or target."""
+    """The dice a message tells, as runs: numbers that follow one another with only commas,
+    blanks or "und" between them and are dice (1 to 6), before any score, total or target. "4,
+    Runde 12." tells [[4]], "Eine 1: 12 weg. Computer: 4, 5, 2." tells [[1], [4, 5, 2]]."""
     for word in NOT_DICE_AFTER:
         at = text.find(word)
         if at >= 0:
             text = text[:at]
-    told = []
+    runs, run = [], []
     for match in re.finditer(r"\d+|[^\d]+", text):
         part = match.group(0)
-        if part.isdigit():
-            if not 1 <= int(part) <= 6:
-                break
-            told.append(int(part))
-        elif told and not re.fullmatch(r"[\s,]*(und)?[\s,]*", part):
-            break
-    return told
+        if part.isdigit() and 1 <= int(part) <= 6:
+            run.append(int(part))
+            continue
+        if part.isdigit() or not re.fullmatch(r"[\s,]*(und)?[\s,]*", part):
+            if run:
+                runs.append(run)
+            run = []
+    if run:
+        runs.append(run)
+    return runs
+
+
+def told_values(text):
+    return [value for run in dice_told(text) for value in run]
+
+
+def first_die(text):
+    """The die a message tells first, or None."""
+    runs = dice_told(text)
+    return runs[0][0] if runs else None
 
 
 def is_box_speech(text):
     return any(word in text for word in BOX_WORDS)
 
 
-def covers(told, die):
-    """Whether the dice told, as a run of the die's turn (the latest such run), include the die."""
+def covers(runs, die):
+    """Whether a run of dice told, as a run of the die's turn (the latest such run), includes the
+    die."""
     values = [d.value for d in die.turn]
-    for start in range(len(values) - len(told), -1, -1):
-        if values[start:start + len(told)] == told:
-            return start <= die.place < start + len(told)
+    for told in runs:
+        for start in range(len(values) - len(told), -1, -1):
+            if values[start:start + len(told)] == told:
+                if start <= die.place < start + len(told):
+                    return True
+                break
     return False
 
 
@@ -358,7 +376,7 @@ def check_reads(returns, messages, start):
                 continue  # news
             reads.add(id(m))
             lasted = (m.stop if m.stop is not None else until) - m.begun
-            if lasted > READ_AT_MOST + READ_PER_DIE * len(dice_told(m.text)):
+            if lasted > READ_AT_MOST + READ_PER_DIE * sum(len(run) for run in dice_told(m.text)):
                 faults.append("after the box closed at %.2f the board's focus was read for %.1f s: %s"
                               % (back - start, lasted, describe(m, start)))
     return faults, reads
@@ -376,7 +394,7 @@ def check_heard(dice, messages, backs, reads, start):
         heard = None
         for m in told:
             if m.ended is not None and id(m) not in own and id(m) not in reads and \
-                    dice_told(m.text)[0] == die.value and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN:
+                    first_die(m.text) == die.value and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN:
                 own.add(id(m))
                 heard = m
                 break
@@ -385,12 +403,12 @@ def check_heard(dice, messages, backs, reads, start):
                           and covers(dice_told(m.text), die)), None)
         if heard is None:
             said = [m for m in messages if die.shown - 0.3 <= m.queued <= die.shown + 10
-                    and die.value in dice_told(m.text) and not is_box_speech(m.text)]
+                    and die.value in told_values(m.text) and not is_box_speech(m.text)]
             faults.append("%r, shown at %.2f, was not heard to its end in time; told in: %s"
                           % (die, die.shown - start, "; ".join(describe(m, start) for m in said[:3]) or "nothing"))
     for m in told:
         in_time = id(m) in reads or any(
-            die.value in dice_told(m.text) and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN for die in dice
+            die.value in told_values(m.text) and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN for die in dice
         ) or any(back <= m.begun <= back + NEWS_WITHIN for back in backs)
         if not in_time:
             faults.append("news began more than %.0f s after what it tells: %s" % (NEWS_WITHIN, describe(m, start)))
@@ -579,12 +597,13 @@ class WhatCountsAsHeard(unittest.TestCase):
         self.assertEqual(len(log.cancels), 1)
 
     def test_the_dice_a_message_tells(self):
-        for text, told in [("Sie: 4. Runde 12.", [4]), ("6. Runde 18.", [6]), ("Eine 1: 8 Punkte verloren.", [1]),
-                           ("Computer: 4, 5, 2, 3.", [4, 5, 2, 3]),
-                           ("Computer: 4, 5 und 2. Stand 20 zu 26.", [4, 5, 2]),
-                           ("Sie sind dran. Stand: Sie 4, Computer 6.", []), ("Sie 4, 12.", [4]),
+        for text, told in [("Sie: 4. Runde 12.", [[4]]), ("6. Runde 18.", [[6]]), ("4, Runde 12.", [[4]]),
+                           ("Eine 1: 8 Punkte verloren.", [[1]]), ("Computer: 4, 5, 2, 3.", [[4, 5, 2, 3]]),
+                           ("Eine 1: 12 weg. Computer: 4, 5, 2.", [[1], [4, 5, 2]]),
+                           ("Computer: 4, 5 und 2. Stand 20 zu 26.", [[4, 5, 2]]),
+                           ("Sie sind dran. Stand: Sie 4, Computer 6.", []),
                            ("Ihr Würfel: noch keiner. Gesamtpunkte Mensch: 3, Computer: 5.", []),
-                           ("Computer hat in dieser Runde 6 Punkte erspielt!", [6]), ("space", [])]:
+                           ("Computer hat in dieser Runde 6 Punkte erspielt!", [[6]]), ("space", [])]:
             self.assertEqual(dice_told(text), told, text)
 
     def message(self, text, queued, begun=None, ended=None, cancelled=None):
@@ -613,6 +632,9 @@ class WhatCountsAsHeard(unittest.TestCase):
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
               ("Computer: 3.", 14.3, 15.5, 16.2), ("5.", 15.4, 16.2, None, 16.5), ("3.", 16.5, None, None, 16.5),
               ("Computer: 3, 5, 3.", 20.2, 20.5, 22)], []),
+            # The 1 cut off by the box of a short turn, told again with the computer's dice.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, None, 14.6),
+              ("Computer: 3.", 14.3, 14.6, None, 15.1), ("Eine 1: 4 weg. Computer: 3, 5, 3.", 20.2, 20.5, 23)], []),
             # A summary of the last two dice only leaves the first one unheard.
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
               ("Computer: 5, 3.", 20.2, 20.5, 22)], ["Computer 3 (die 1"]),
