@@ -386,14 +386,16 @@ def check_heard(dice, messages, backs, reads, start):
     """What the player missed: each die not heard to its end in time (in its own news, which
     begins within NEWS_WITHIN of the die with the die, or in a summary, which begins within
     NEWS_WITHIN of the board having the focus back, also as part of what is read then), and each
-    message of news (not a read of the board) that began later than that."""
+    message of news (not a read of the board) that began later than that. The dice of the last
+    turn, which the result box and the end of the game may cut off with nothing after them, are
+    heard when their own news began in time."""
     faults = []
     told = [m for m in messages if m.begun is not None and not is_box_speech(m.text) and dice_told(m.text)]
     own = set()
     for die in dice:
         heard = None
         for m in told:
-            if m.ended is not None and id(m) not in own and id(m) not in reads and \
+            if (m.ended is not None or die.back is None) and id(m) not in own and id(m) not in reads and \
                     first_die(m.text) == die.value and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN:
                 own.add(id(m))
                 heard = m
@@ -404,7 +406,7 @@ def check_heard(dice, messages, backs, reads, start):
         if heard is None:
             said = [m for m in messages if die.shown - 0.3 <= m.queued <= die.shown + 10
                     and die.value in told_values(m.text) and not is_box_speech(m.text)]
-            faults.append("%r, shown at %.2f, was not heard to its end in time; told in: %s"
+            faults.append("%r, shown at %.2f, was not heard to its end in time; said of it: %s"
                           % (die, die.shown - start, "; ".join(describe(m, start) for m in said[:3]) or "nothing"))
     for m in told:
         in_time = id(m) in reads or any(
@@ -536,6 +538,8 @@ class RealSpeechHears(unittest.TestCase):
         returns = [(back, name, min([at for at in acts if at > back] + [time.time()])) for back, name in names]
         faults, read = check_reads(returns, messages, self.start)
         faults += check_heard(dice, messages, backs, read, self.start)
+        if not any(m.ended is not None and "leider gewonnen" in m.text for m in messages):
+            faults.append("the end of the game (the computer's win) was not heard to its end")
         if faults:
             self.fail("what the player missed (times in seconds from the start, as in the timeline):\n"
                       + "\n".join(faults))
@@ -635,6 +639,9 @@ class WhatCountsAsHeard(unittest.TestCase):
             # The 1 cut off by the box of a short turn, told again with the computer's dice.
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, None, 14.6),
               ("Computer: 3.", 14.3, 14.6, None, 15.1), ("Eine 1: 4 weg. Computer: 3, 5, 3.", 20.2, 20.5, 23)], []),
+            # At the end of the game: the news of the last dice began in time, and the box cut them.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
+              ("Computer: 3.", 14.3, 15.5, 16.2), ("5.", 15.4, 16.2, None, 16.5), ("3.", 16.5, 16.7, None, 17)], []),
             # A summary of the last two dice only leaves the first one unheard.
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
               ("Computer: 5, 3.", 20.2, 20.5, 22)], ["Computer 3 (die 1"]),
@@ -646,7 +653,10 @@ class WhatCountsAsHeard(unittest.TestCase):
               ("Computer: 3, 5, 3.", 20.2, 20.5, None, 21), ("Computer: 3, 5, 3.", 21, 23.5, 25)],
              ["Computer 3 (die 1", "Computer 5 (die 2", "Computer 3 (die 3", "news began more than"]),
         ]
-        for said, expected in cases:
+        for number, (said, expected) in enumerate(cases):
+            # The fourth case is the end of the game: no summary can follow.
+            for die in dice[1:]:
+                die.back = None if number == 3 else 20
             messages = [self.message(*m) for m in said]
             faults = check_heard(dice, messages, [20], set(), 0)
             self.assertEqual(len(faults), len(expected), "\n".join(faults))
