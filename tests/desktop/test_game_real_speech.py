@@ -30,8 +30,10 @@ from screen_reader import Message, RealSpeech, SpeechLog, other_screen_reader
 NEWS_WITHIN = 3.0
 READ_AT_MOST = 4.5
 READ_PER_DIE = 0.6
-# A listener's pause: the player acts once nothing has been said for this long.
+# A listener's pause: the player acts once nothing has been said for this long, or once speech
+# has gone on for this long (what the board says after a box: the window, the board, a summary).
 LISTENER_PAUSE = 1.0
+PATIENCE = 12
 
 # Words of the message boxes (and of their buttons), which are not news of the board.
 BOX_WORDS = ("erspielt", "gewonnen", "Knobelwatz", "erreicht hat", "addiert")
@@ -438,9 +440,9 @@ class RealSpeechHears(unittest.TestCase):
         self.notes.append((time.time() if at is None else at, what))
 
     def act(self, key, what):
-        """Presses the key once nothing has been said for a listener's pause (or the news has
-        gone on for too long); returns when."""
-        self.speech.wait_quiet(LISTENER_PAUSE, timeout=8)
+        """Presses the key once nothing has been said for a listener's pause (or speech has gone
+        on past the player's patience); returns when."""
+        self.speech.wait_quiet(LISTENER_PAUSE, timeout=PATIENCE)
         at = time.time()
         self.x.key(key)
         self.note("press %s: %s" % (key, what), at)
@@ -525,7 +527,7 @@ class RealSpeechHears(unittest.TestCase):
                 for die in computer + (human if kind == "one" else []):
                     die.back = back
             # The end's box has been heard.
-            speech.wait_quiet(LISTENER_PAUSE, timeout=8)
+            speech.wait_quiet(LISTENER_PAUSE, timeout=PATIENCE)
             if watch.error:
                 raise watch.error
             watch.place(dice)
