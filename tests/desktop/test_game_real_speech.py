@@ -35,8 +35,9 @@ READ_PER_DIE = 0.6
 LISTENER_PAUSE = 1.0
 PATIENCE = 12
 
-# Words of the message boxes (and of their buttons), which are not news of the board.
-BOX_WORDS = ("erspielt", "gewonnen", "Knobelwatz", "erreicht hat", "addiert")
+# Words of the message boxes, and Orca's word for them (also in "Kribbelnest frame 1 unfocused
+# dialog."), which are not news of the board.
+BOX_WORDS = ("erspielt", "gewonnen", "knobelwatz", "erreicht hat", "addiert", "dialog")
 # Numbers after these words are the score, the totals or the target, not dice.
 NOT_DICE_AFTER = ("Stand", "Gesamtpunkte", "Ziel")
 
@@ -323,7 +324,7 @@ def first_die(text):
 
 
 def is_box_speech(text):
-    return any(word in text for word in BOX_WORDS)
+    return any(word in text.lower() for word in BOX_WORDS)
 
 
 def covers(runs, die):
@@ -611,6 +612,9 @@ class WhatCountsAsHeard(unittest.TestCase):
                            ("Ihr Würfel: noch keiner. Gesamtpunkte Mensch: 3, Computer: 5.", []),
                            ("Computer hat in dieser Runde 6 Punkte erspielt!", [[6]]), ("space", [])]:
             self.assertEqual(dice_told(text), told, text)
+        for text, box in [("Kribbelnest dialog Computer hat in dieser Runde 6 Punkte erspielt!", True),
+                          ("Kribbelnest frame 1 unfocused dialog.", True), ("Computer: 4, 5, 2.", False)]:
+            self.assertEqual(is_box_speech(text), box, text)
 
     def message(self, text, queued, begun=None, ended=None, cancelled=None):
         m = Message(len(text), text, queued)
