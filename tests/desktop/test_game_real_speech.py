@@ -474,7 +474,13 @@ class RealSpeechHears(unittest.TestCase):
                     return found
             return None
 
-        for window in self.bus.windows(self.x.env()):
+        try:
+            windows = self.bus.windows(self.x.env())
+        except HarnessError as error:
+            # Then what is read is told by its words alone (those that tell no die).
+            self.note("the board's name could not be read: %s" % str(error)[:200])
+            return None
+        for window in windows:
             name = find(window)
             if name:
                 return name
