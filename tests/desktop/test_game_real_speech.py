@@ -77,7 +77,8 @@ def plan_game(dice):
     """Three turns of each side: a turn of the player that ends in a 1 followed by the computer
     showing at least four dice, and a bank after one or two dice followed by the computer
     showing at least three, in either order; then one die of the player (a 1, or banked) and a
-    computer turn of at least one die, which wins the game with the target set to its total.
+    computer turn of at least two dice (its news has some time before the result box), which wins
+    the game with the target set to its total.
     Returns (turns, target): each turn (kind, human dice, computer dice); None when the dice do
     not suit."""
     first_choices = [("one", 4), ("bank", 1), ("bank", 2)]
@@ -99,7 +100,7 @@ def plan_game(dice):
                 continue
             last = [trial.human_roll()]
             computer = computer_dice(trial)
-            if not computer:
+            if len(computer) < 2:
                 continue
             turns.append(("one" if last[0][0] == 1 else "bank", last, computer))
             human_total = sum(sum(d for d, _ in h) for k, h, _ in turns if k == "bank")
