@@ -388,7 +388,7 @@ def check_reads(returns, messages, start):
 
 def check_heard(dice, messages, backs, reads, start):
     """What the player missed: each die not heard to its end in time (in its own news, which
-    begins within NEWS_WITHIN of the die with the die, or in a summary, which begins within
+    comes after the die and begins within NEWS_WITHIN of it with the die, or in a summary, within
     NEWS_WITHIN of the board having the focus back, also as part of what is read then), and each
     message of news (not a read of the board) that began later than that. The dice of the last
     turn, which the result box and the end of the game may cut off with nothing after them, are
@@ -400,7 +400,8 @@ def check_heard(dice, messages, backs, reads, start):
         heard = None
         for m in told:
             if (m.ended is not None or die.back is None) and id(m) not in own and id(m) not in reads and \
-                    first_die(m.text) == die.value and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN:
+                    first_die(m.text) == die.value and die.shown - 0.3 <= m.queued and \
+                    m.begun <= die.shown + NEWS_WITHIN:
                 own.add(id(m))
                 heard = m
                 break
@@ -414,7 +415,8 @@ def check_heard(dice, messages, backs, reads, start):
                           % (die, die.shown - start, "; ".join(describe(m, start) for m in said[:3]) or "nothing"))
     for m in told:
         in_time = id(m) in reads or any(
-            die.value in told_values(m.text) and die.shown - 0.3 <= m.begun <= die.shown + NEWS_WITHIN for die in dice
+            die.value in told_values(m.text) and die.shown - 0.3 <= m.queued and m.begun <= die.shown + NEWS_WITHIN
+            for die in dice
         ) or any(back <= m.begun <= back + NEWS_WITHIN for back in backs)
         if not in_time:
             faults.append("news began more than %.0f s after what it tells: %s" % (NEWS_WITHIN, describe(m, start)))
@@ -665,6 +667,10 @@ class WhatCountsAsHeard(unittest.TestCase):
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
               ("Computer: 3, 5, 3.", 20.2, 20.5, None, 21), ("Computer: 3, 5, 3.", 21, 23.5, 25)],
              ["Computer 3 (die 1", "Computer 5 (die 2", "Computer 3 (die 3", "news began more than"]),
+            # The first 3's late news is not the second 3's, which came after it was queued.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
+              ("Computer: 3.", 14.3, 17.5, 18), ("5.", 15.4, 18, 18.6), ("3.", 16.5, 18.6, 19)],
+             ["Computer 3 (die 1", "news began more than"]),
         ]
         for number, (said, expected) in enumerate(cases):
             # The fourth case is the end of the game: no summary can follow.
