@@ -9,7 +9,8 @@
 // the turn sum ("4, Runde 12.", 1.7 s), a 1 as what it cost ("1, 12 weg.", 1.6 s). A
 // result box takes the reader away and drops what was still to be said: once the turn is back,
 // the computer's dice are told again in one line ("Computer: 4, 5, 2, 3."), and the player's
-// 1 too when the box came before it could have been heard.
+// 1 too when the box came before it could have been heard. That line is the first of what the reader
+// reads as the board gets the focus back, so it follows the reader's window announcement at once.
 #include <string>
 
 #include "display/surface.h"
@@ -48,12 +49,18 @@ std::string WholeState() {
     return text;
 }
 
-// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s). On the computer's
-// turn the line is empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and
-// should not wait behind words read before it.
-std::string ShortLine() {
+// What a result box may have cut off, told first in the short line read when the board has the
+// focus back, until the next news.
+std::string retold;
+
+// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s), after what
+// the last box may have cut off ("Computer: 4, 5, 2. Ihr Zug, 20 zu 34."). On the computer's turn the
+// line is empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and should
+// not wait behind words read before it.
+std::string ShortLine(int32_t humanTotal, int32_t computerTotal) {
     if (!game.humanTurn) return std::string();
-    return "Ihr Zug, " + std::to_string(game.humanTotal) + " zu " + std::to_string(game.computerTotal) + ".";
+    return retold + (retold.empty() ? "" : " ") + "Ihr Zug, " + std::to_string(humanTotal) + " zu " +
+           std::to_string(computerTotal) + ".";
 }
 
 std::string OneCost(int32_t lostSum) { return "1, " + std::to_string(lostSum) + " weg."; }
@@ -102,12 +109,25 @@ std::string ComputerRollNews(int32_t value, int32_t lostSum) {
     return first ? "Computer: " + std::to_string(value) + "." : std::to_string(value) + ".";
 }
 
+void DescribeBoardBeforeBox() {
+    // The box ends the turn of the side that does not play next; its sum goes to that side's total.
+    int32_t humanTotal = game.humanTotal, computerTotal = game.computerTotal;
+    if (game.computerTurn) humanTotal += game.turnSum;
+    if (game.humanTurn) {
+        computerTotal += game.turnSum;
+        retold = TakeWhatABoxCut();
+        game.describedHumanTurn = 1;
+    }
+    SetBoardSummary(ShortLine(humanTotal, computerTotal));
+}
+
 void DescribeBoard(const std::string& news) {
     std::string said = news;
+    if (!news.empty()) retold.clear();
     // The turn came back to the player through the computer's result box.
     if (said.empty() && game.humanTurn && game.describedHumanTurn == 0) said = TakeWhatABoxCut();
     game.describedHumanTurn = game.humanTurn ? 1 : 0;
-    SetBoardSummary(ShortLine());
+    SetBoardSummary(ShortLine(game.humanTotal, game.computerTotal));
     SetBoardDescription(WholeState());
     if (!said.empty()) AnnounceOnBoard(said);
 }

@@ -105,15 +105,14 @@ class ScreenReaderHears(unittest.TestCase):
                 box = x.wait_message_box(timeout=10)
                 read = reader.wait_heard(result, after=heard)
 
-                # Back on the board: the short line, then the computer's dice in one line (with
+                # Back on the board: the short line, the computer's dice in one line first (with
                 # the 1 before them when the box came within two dice of it), and not the board
                 # in full.
                 x.close_message_box(box)
-                back = reader.wait_heard("Ihr Zug, 0 zu %d." % computer_total, after=read)
                 again = ("Computer: %s." % ", ".join(map(str, computer))) if computer else ""
                 if len(computer) <= 2:
                     again = (one + " " + again).strip()
-                reader.wait_heard(again, after=back)
+                reader.wait_heard("%s Ihr Zug, 0 zu %d." % (again, computer_total), after=read)
                 self.assertNotIn(KEYS, reader.heard()[read:])
             # The keys were told when the board came up, not with each change nor after a box.
             self.assertEqual(reader.heard().count(KEYS), 1, reader.heard())
