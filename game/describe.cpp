@@ -5,7 +5,8 @@
 //
 // The news is sized for real speech at a reader's default rate (about seven characters a
 // second in German): a die of the computer comes every 1.1 seconds and is heard as the die
-// alone ("5.", 0.7 s) after its first ("Computer: 4.", 1.5 s), the player's roll as the die and
+// alone ("5.", 0.7 s; the player's 1 or the bank's box has just said that the computer plays, and
+// its name would cost a second that its later dice fall behind), the player's roll as the die and
 // the turn sum ("4, Runde 12.", 1.7 s), a 1 as what it cost ("1, 12 weg.", 1.6 s). A
 // result box takes the reader away and drops what was still to be said: once the turn is back,
 // the computer's dice are told again in one line ("Computer: 4, 5, 2, 3."), and the player's
@@ -55,8 +56,7 @@ std::string retold;
 
 // Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s), after what
 // the last box may have cut off ("Computer: 4, 5, 2. Ihr Zug, 20 zu 34."). On the computer's turn the
-// line is empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and should
-// not wait behind words read before it.
+// line is empty: its first die follows at once ("4.") and should not wait behind words read before it.
 std::string ShortLine(int32_t humanTotal, int32_t computerTotal) {
     if (!game.humanTurn) return std::string();
     return retold + (retold.empty() ? "" : " ") + "Ihr Zug, " + std::to_string(humanTotal) + " zu " +
@@ -100,13 +100,12 @@ std::string ComputerRollNews(int32_t value, int32_t lostSum) {
         // No box follows: the turn is back at once, and everything is heard in order.
         game.untoldHumanLoss = -1;
         game.computerDiceSinceHumanCount = 0;
-        if (first) return "Computer: 1. Sie sind dran.";
         return OneCost(lostSum) + " Sie sind dran.";
     }
     constexpr int32_t kMostDice = sizeof game.computerDiceSinceHuman / sizeof game.computerDiceSinceHuman[0];
     if (game.computerDiceSinceHumanCount < kMostDice)
         game.computerDiceSinceHuman[game.computerDiceSinceHumanCount++] = value;
-    return first ? "Computer: " + std::to_string(value) + "." : std::to_string(value) + ".";
+    return std::to_string(value) + ".";
 }
 
 void DescribeBoardBeforeBox() {

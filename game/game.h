@@ -43,7 +43,7 @@ void DescribeBoard(const std::string& news = std::string());
 // is then and the score after the box; nothing when the computer plays next.
 void DescribeBoardBeforeBox();
 // The few words a roll is heard as, the die first: the value and the turn sum (the computer's
-// dice after its first: the value alone), or for a 1 the sum it cost (and, for the computer's 1,
+// dice: the value alone), or for a 1 the sum it cost (and, for the computer's 1,
 // that the player is next). Each call notes the roll for what a result box may cut off.
 std::string HumanRollNews(int32_t value, int32_t lostSum);
 std::string ComputerRollNews(int32_t value, int32_t lostSum);

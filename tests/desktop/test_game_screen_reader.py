@@ -93,14 +93,14 @@ class ScreenReaderHears(unittest.TestCase):
                 mark = reader.mark()
                 x.key("space")
 
-                # The 1 and its cost, then each die of the computer, in order (the first with
-                # its name, the others alone); the result box is read.
+                # The 1 and its cost, then each die of the computer alone, in order; the result
+                # box is read.
                 one = "1, %d weg." % total
                 heard = reader.wait_heard(one, after=mark)
                 turn_total = 2 * sum(computer)  # the computer's shown die counts twice
                 computer_total += turn_total
                 for number, die in enumerate(computer):
-                    heard = reader.wait_heard(("Computer: %d." if number == 0 else " %d.") % die, after=heard)
+                    heard = reader.wait_heard("%d." % die, after=heard)
                 result = "Computer hat in dieser Runde %d Punkte erspielt!" % turn_total
                 box = x.wait_message_box(timeout=10)
                 read = reader.wait_heard(result, after=heard)
