@@ -54,13 +54,15 @@ std::string WholeState() {
 // focus back, until the next news.
 std::string retold;
 
-// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s), after what
-// the last box may have cut off ("Computer: 4, 5, 2. Ihr Zug, 20 zu 34."). On the computer's turn the
+// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s), or what
+// the last box may have cut off and the score ("Computer: 4, 5, 2. 20 zu 34."). On the computer's turn the
 // line is empty: its first die follows at once ("4.") and should not wait behind words read before it.
 std::string ShortLine(int32_t humanTotal, int32_t computerTotal) {
     if (!game.humanTurn) return std::string();
-    return retold + (retold.empty() ? "" : " ") + "Ihr Zug, " + std::to_string(humanTotal) + " zu " +
-           std::to_string(computerTotal) + ".";
+    const std::string score = std::to_string(humanTotal) + " zu " + std::to_string(computerTotal) + ".";
+    // After the computer's dice it is the player's turn: the line leaves that out for the time a
+    // long turn's dice take.
+    return retold.empty() ? "Ihr Zug, " + score : retold + " " + score;
 }
 
 std::string OneCost(int32_t lostSum) { return "1, " + std::to_string(lostSum) + " weg."; }

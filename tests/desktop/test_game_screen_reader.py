@@ -112,7 +112,8 @@ class ScreenReaderHears(unittest.TestCase):
                 again = ("Computer: %s." % ", ".join(map(str, computer))) if computer else ""
                 if len(computer) <= 2:
                     again = (one + " " + again).strip()
-                reader.wait_heard("%s Ihr Zug, 0 zu %d." % (again, computer_total), after=read)
+                reader.wait_heard("%s 0 zu %d." % (again, computer_total) if again else
+                                  "Ihr Zug, 0 zu %d." % computer_total, after=read)
                 self.assertNotIn(KEYS, reader.heard()[read:])
             # The keys were told when the board came up, not with each change nor after a box.
             self.assertEqual(reader.heard().count(KEYS), 1, reader.heard())

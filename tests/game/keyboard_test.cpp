@@ -180,8 +180,8 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         news.insert(news.end(), rest.begin(), rest.end());
         EXPECT_EQ(news, c.news);
         EXPECT_EQ(lastBeforePause, c.computerDice);
-        EXPECT_EQ(HeadlessBoardSummary(),
-                  c.retold + std::string("Ihr Zug, 0 zu ") + std::to_string(game.computerTotal) + ".");
+        EXPECT_EQ(HeadlessBoardSummary(), (*c.retold ? c.retold : std::string("Ihr Zug, ")) + "0 zu " +
+                                              std::to_string(game.computerTotal) + ".");
         // Nothing is told twice later on.
         IdlePass();
         EXPECT_TRUE(HeadlessTakeBoardNews().empty());

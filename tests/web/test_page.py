@@ -153,9 +153,9 @@ def test_bank_shows_its_box_and_the_closing_key_stays_there(site, browser):
         description = play.page.evaluate(DESCRIPTION)
         assert description.startswith("Sie sind am Zug.") and "Punkte in dieser Runde: 0." in description, key
         # The last news is the line told after the computer's box: its dice again, if it showed
-        # any, then whose turn it is and the score.
+        # any, or whose turn it is, and the score.
         news = play.page.evaluate(NEWS)
-        assert news.startswith(("Computer: ", "Ihr Zug, ")) and "Ihr Zug, " in news, (key, news)
+        assert news.startswith(("Computer: ", "Ihr Zug, ")) and " zu " in news, (key, news)
         assert play.page.evaluate("document.body.dataset.ended") is None, key
 
 
