@@ -65,7 +65,8 @@ std::string ShortLine(int32_t humanTotal, int32_t computerTotal) {
     return retold.empty() ? "Ihr Zug, " + score : retold + " " + score;
 }
 
-std::string OneCost(int32_t lostSum) { return "1, " + std::to_string(lostSum) + " weg."; }
+// A 1 that lost nothing (the first die of a turn) is the die alone, 1.2 s shorter.
+std::string OneCost(int32_t lostSum) { return lostSum ? "1, " + std::to_string(lostSum) + " weg." : "1."; }
 
 // What the box that ended the computer's turn may have cut off, once the turn is back.
 std::string TakeWhatABoxCut() {

@@ -77,8 +77,8 @@ def plan_game(dice):
     """Three turns of each side: a turn of the player that ends in a 1 followed by the computer
     showing at least four dice, and a bank after one or two dice followed by the computer
     showing at least three, in either order; then one die of the player (a 1, or banked) and a
-    computer turn of at least two dice after a 1, three after a bank (its news has some time before
-    the result box), which wins the game with the target set to its total.
+    computer turn of at least three dice after a 1, four after a bank (its news has some time
+    before the result box), which wins the game with the target set to its total.
     Returns (turns, target): each turn (kind, human dice, computer dice); None when the dice do
     not suit."""
     first_choices = [("one", 4), ("bank", 1), ("bank", 2)]
@@ -100,10 +100,12 @@ def plan_game(dice):
                 continue
             last = [trial.human_roll()]
             computer = computer_dice(trial)
-            # After a bank Orca first reads the window and the board's role as the bank's box
-            # closes (about 1.8 s, which the game cannot shorten further): the computer's second
-            # die then comes too soon before the result box of a two-dice turn to be heard.
-            if len(computer) < (2 if last[0][0] == 1 else 3):
+            # Orca speaks first what the game cannot shorten: the key's name and the 1 (about
+            # 1.4 s), or after a bank the window's and the board's roles as its box closes (about
+            # 1.8 s). Each die of the computer gains 0.35 s on that, and its last die's news
+            # begins before the result box only in a turn of three dice after a 1, four after a
+            # bank.
+            if len(computer) < (3 if last[0][0] == 1 else 4):
                 continue
             turns.append(("one" if last[0][0] == 1 else "bank", last, computer))
             human_total = sum(sum(d for d, _ in h) for k, h, _ in turns if k == "bank")

@@ -95,7 +95,7 @@ class ScreenReaderHears(unittest.TestCase):
 
                 # The 1 and its cost, then each die of the computer alone, in order; the result
                 # box is read.
-                one = "1, %d weg." % total
+                one = "1, %d weg." % total if total else "1."
                 heard = reader.wait_heard(one, after=mark)
                 turn_total = 2 * sum(computer)  # the computer's shown die counts twice
                 computer_total += turn_total

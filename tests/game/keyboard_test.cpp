@@ -152,7 +152,7 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         {"the computer's shown 1 as its first die",
          1,
          {Die(1), Die(1), LimitAbove(1)},
-         {"1, 0 weg.", "1, 0 weg. Sie sind dran."},
+         {"1.", "1. Sie sind dran."},
          {},
          ""},
     };
