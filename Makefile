@@ -7,7 +7,9 @@ FUZZ_SECONDS ?= 300
 BUILD_PACKAGES := cmake make g++ pkg-config libgtk-3-dev libx11-dev
 TEST_PACKAGES  := $(BUILD_PACKAGES) libgtest-dev libgmock-dev xvfb xauth xdotool imagemagick \
                   x11-utils xfonts-base python3 openbox weston dbus-daemon at-spi2-core python3-pyatspi \
-                  python3-gi xfwm4 sway xwayland appstream orca speech-dispatcher procps
+                  python3-gi xfwm4 sway xwayland appstream orca speech-dispatcher procps \
+                  speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins espeak-ng-data pulseaudio \
+                  pulseaudio-utils
 # Building the package the Debian way (with its unit tests), judging it with Debian's tools, running
 # its autopkgtests, building it twice to compare (reprotest), and checking its build log (blhc).
 PACKAGE_PACKAGES := $(BUILD_PACKAGES) build-essential debhelper dpkg-dev fakeroot file lintian devscripts \

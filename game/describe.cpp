@@ -5,11 +5,13 @@
 //
 // The news is sized for real speech at a reader's default rate (about seven characters a
 // second in German): a die of the computer comes every 1.1 seconds and is heard as the die
-// alone ("5.", 0.7 s) after its first ("Computer: 4.", 1.5 s), the player's roll as the die and
+// alone ("5.", 0.7 s; the player's 1 or the bank's box has just said that the computer plays, and
+// its name would cost a second that its later dice fall behind), the player's roll as the die and
 // the turn sum ("4, Runde 12.", 1.7 s), a 1 as what it cost ("1, 12 weg.", 1.6 s). A
 // result box takes the reader away and drops what was still to be said: once the turn is back,
 // the computer's dice are told again in one line ("Computer: 4, 5, 2, 3."), and the player's
-// 1 too when the box came before it could have been heard.
+// 1 too when the box came before it could have been heard. That line is the first of what the reader
+// reads as the board gets the focus back, so it follows the reader's window announcement at once.
 #include <string>
 
 #include "display/surface.h"
@@ -48,15 +50,23 @@ std::string WholeState() {
     return text;
 }
 
-// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s). On the computer's
-// turn the line is empty: its first die follows at once ("Computer: 4.") and says whose turn it is, and
-// should not wait behind words read before it.
-std::string ShortLine() {
+// What a result box may have cut off, told first in the short line read when the board has the
+// focus back, until the next news.
+std::string retold;
+
+// Whose turn it is and the score, the player's total first ("Ihr Zug, 20 zu 26.", 3.1 s), or what
+// the last box may have cut off and the score ("Computer: 4, 5, 2. 20 zu 34."). On the computer's turn the
+// line is empty: its first die follows at once ("4.") and should not wait behind words read before it.
+std::string ShortLine(int32_t humanTotal, int32_t computerTotal) {
     if (!game.humanTurn) return std::string();
-    return "Ihr Zug, " + std::to_string(game.humanTotal) + " zu " + std::to_string(game.computerTotal) + ".";
+    const std::string score = std::to_string(humanTotal) + " zu " + std::to_string(computerTotal) + ".";
+    // After the computer's dice it is the player's turn: the line leaves that out for the time a
+    // long turn's dice take.
+    return retold.empty() ? "Ihr Zug, " + score : retold + " " + score;
 }
 
-std::string OneCost(int32_t lostSum) { return "1, " + std::to_string(lostSum) + " weg."; }
+// A 1 that lost nothing (the first die of a turn) is the die alone, 1.2 s shorter.
+std::string OneCost(int32_t lostSum) { return lostSum ? "1, " + std::to_string(lostSum) + " weg." : "1."; }
 
 // What the box that ended the computer's turn may have cut off, once the turn is back.
 std::string TakeWhatABoxCut() {
@@ -93,21 +103,33 @@ std::string ComputerRollNews(int32_t value, int32_t lostSum) {
         // No box follows: the turn is back at once, and everything is heard in order.
         game.untoldHumanLoss = -1;
         game.computerDiceSinceHumanCount = 0;
-        if (first) return "Computer: 1. Sie sind dran.";
         return OneCost(lostSum) + " Sie sind dran.";
     }
     constexpr int32_t kMostDice = sizeof game.computerDiceSinceHuman / sizeof game.computerDiceSinceHuman[0];
     if (game.computerDiceSinceHumanCount < kMostDice)
         game.computerDiceSinceHuman[game.computerDiceSinceHumanCount++] = value;
-    return first ? "Computer: " + std::to_string(value) + "." : std::to_string(value) + ".";
+    return std::to_string(value) + ".";
+}
+
+void DescribeBoardBeforeBox() {
+    // The box ends the turn of the side that does not play next; its sum goes to that side's total.
+    int32_t humanTotal = game.humanTotal, computerTotal = game.computerTotal;
+    if (game.computerTurn) humanTotal += game.turnSum;
+    if (game.humanTurn) {
+        computerTotal += game.turnSum;
+        retold = TakeWhatABoxCut();
+        game.describedHumanTurn = 1;
+    }
+    SetBoardSummary(ShortLine(humanTotal, computerTotal));
 }
 
 void DescribeBoard(const std::string& news) {
     std::string said = news;
+    if (!news.empty()) retold.clear();
     // The turn came back to the player through the computer's result box.
     if (said.empty() && game.humanTurn && game.describedHumanTurn == 0) said = TakeWhatABoxCut();
     game.describedHumanTurn = game.humanTurn ? 1 : 0;
-    SetBoardSummary(ShortLine());
+    SetBoardSummary(ShortLine(game.humanTotal, game.computerTotal));
     SetBoardDescription(WholeState());
     if (!said.empty()) AnnounceOnBoard(said);
 }

@@ -38,8 +38,12 @@ void DrawBoard();
 // the score) and speaks the news of the change: the given words, or, when the turn has come back
 // to the player through the computer's result box, what that box may have cut off.
 void DescribeBoard(const std::string& news = std::string());
+// Sets, just before a turn's result box takes the focus, the short line the reader reads when the
+// board has it back: what the box may cut off (the computer's dice, the player's 1), whose turn it
+// is then and the score after the box; nothing when the computer plays next.
+void DescribeBoardBeforeBox();
 // The few words a roll is heard as, the die first: the value and the turn sum (the computer's
-// dice after its first: the value alone), or for a 1 the sum it cost (and, for the computer's 1,
+// dice: the value alone), or for a 1 the sum it cost (and, for the computer's 1,
 // that the player is next). Each call notes the roll for what a result box may cut off.
 std::string HumanRollNews(int32_t value, int32_t lostSum);
 std::string ComputerRollNews(int32_t value, int32_t lostSum);

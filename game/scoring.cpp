@@ -10,6 +10,7 @@
 void EndTurn() {
     // The flags already name the side that plays next; the other side has just finished.
     const std::string points = std::to_string(game.turnSum);
+    DescribeBoardBeforeBox();
     if (game.computerTurn) ShowMessage("Sie haben in dieser Runde " + points + " Punkte erspielt!");
     if (game.humanTurn) ShowMessage("Computer hat in dieser Runde " + points + " Punkte erspielt!");
     if (game.computerTurn) game.humanTotal += game.turnSum;

@@ -93,27 +93,27 @@ class ScreenReaderHears(unittest.TestCase):
                 mark = reader.mark()
                 x.key("space")
 
-                # The 1 and its cost, then each die of the computer, in order (the first with
-                # its name, the others alone); the result box is read.
-                one = "1, %d weg." % total
+                # The 1 and its cost, then each die of the computer alone, in order; the result
+                # box is read.
+                one = "1, %d weg." % total if total else "1."
                 heard = reader.wait_heard(one, after=mark)
                 turn_total = 2 * sum(computer)  # the computer's shown die counts twice
                 computer_total += turn_total
                 for number, die in enumerate(computer):
-                    heard = reader.wait_heard(("Computer: %d." if number == 0 else " %d.") % die, after=heard)
+                    heard = reader.wait_heard("%d." % die, after=heard)
                 result = "Computer hat in dieser Runde %d Punkte erspielt!" % turn_total
                 box = x.wait_message_box(timeout=10)
                 read = reader.wait_heard(result, after=heard)
 
-                # Back on the board: the short line, then the computer's dice in one line (with
+                # Back on the board: the short line, the computer's dice in one line first (with
                 # the 1 before them when the box came within two dice of it), and not the board
                 # in full.
                 x.close_message_box(box)
-                back = reader.wait_heard("Ihr Zug, 0 zu %d." % computer_total, after=read)
                 again = ("Computer: %s." % ", ".join(map(str, computer))) if computer else ""
                 if len(computer) <= 2:
                     again = (one + " " + again).strip()
-                reader.wait_heard(again, after=back)
+                reader.wait_heard("%s 0 zu %d." % (again, computer_total) if again else
+                                  "Ihr Zug, 0 zu %d." % computer_total, after=read)
                 self.assertNotIn(KEYS, reader.heard()[read:])
             # The keys were told when the board came up, not with each change nor after a box.
             self.assertEqual(reader.heard().count(KEYS), 1, reader.heard())

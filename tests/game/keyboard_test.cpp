@@ -112,7 +112,8 @@ TEST_F(GameTest, TheDescriptionNamesTurnDiceSumsTotalsBanksLeftAndKeys) {
 // The few words each change is heard as, the die first; each die of the computer is told
 // before its pause, so that it is heard while the die is shown. Once its result box has closed,
 // the computer's dice are told again in one line, with the player's 1 before them when the box
-// came too soon after it for its news to be heard.
+// came too soon after it for its news to be heard, first in the short line read on the board's
+// return; the next news ends that.
 TEST_F(GameTest, EachRollIsNewsInAFewWords) {
     struct Case {
         const char* what;
@@ -120,34 +121,40 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         std::vector<Draw> dice;  // two rolls of the player, then the computer's turn
         std::vector<std::string> news;
         std::vector<std::string> computerDice;  // the news before each of the computer's pauses
+        const char* retold;                     // what the short line tells first once the turn is back
     };
     const std::vector<Case> cases = {
         {"a roll, then a 1 and the computer's turn of two dice that banks",
          0,
          {Die(4), Die(1), Die(3), LimitAbove(1), Variant(1), Die(5), LimitAbove(2), AnyDie(), Limit(3)},
-         {"4, Runde 4.", "1, 4 weg.", "Computer: 3.", "5.", "1, 4 weg. Computer: 3, 5."},
-         {"Computer: 3.", "5."}},
+         {"4, Runde 4.", "1, 4 weg.", "3.", "5."},
+         {"3.", "5."},
+         "1, 4 weg. Computer: 3, 5. "},
         {"a 1 heard before the box of the computer's third die",
          0,
          {Die(6), Variant(1), Die(1), Die(4), LimitAbove(1), Die(5), LimitAbove(2), Die(4), LimitAbove(3),
           AnyDie(), Limit(4)},
-         {"6, Runde 6.", "1, 6 weg.", "Computer: 4.", "5.", "4.", "Computer: 4, 5, 4."},
-         {"Computer: 4.", "5.", "4."}},
+         {"6, Runde 6.", "1, 6 weg.", "4.", "5.", "4."},
+         {"4.", "5.", "4."},
+         "Computer: 4, 5, 4. "},
         {"the computer's box at once, before the 1 is heard",
          0,
          {Die(5), Die(1), AnyDie(), Limit(1)},
-         {"5, Runde 5.", "1, 5 weg.", "1, 5 weg."},
-         {}},
+         {"5, Runde 5.", "1, 5 weg."},
+         {},
+         "1, 5 weg. "},
         {"the computer's shown 1 that loses its sum",
          1,
          {Die(2), Variant(1), Die(1), Die(6), LimitAbove(1), Variant(2), Die(1), LimitAbove(2)},
-         {"2, Runde 2.", "1, 2 weg.", "Computer: 6.", "1, 12 weg. Sie sind dran."},
-         {"Computer: 6."}},
+         {"2, Runde 2.", "1, 2 weg.", "6.", "1, 12 weg. Sie sind dran."},
+         {"6."},
+         ""},
         {"the computer's shown 1 as its first die",
          1,
          {Die(1), Die(1), LimitAbove(1)},
-         {"1, 0 weg.", "Computer: 1. Sie sind dran."},
-         {}},
+         {"1.", "1. Sie sind dran."},
+         {},
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,7 +180,8 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         news.insert(news.end(), rest.begin(), rest.end());
         EXPECT_EQ(news, c.news);
         EXPECT_EQ(lastBeforePause, c.computerDice);
-        EXPECT_EQ(HeadlessBoardSummary(), "Ihr Zug, 0 zu " + std::to_string(game.computerTotal) + ".");
+        EXPECT_EQ(HeadlessBoardSummary(), (*c.retold ? c.retold : std::string("Ihr Zug, ")) + "0 zu " +
+                                              std::to_string(game.computerTotal) + ".");
         // Nothing is told twice later on.
         IdlePass();
         EXPECT_TRUE(HeadlessTakeBoardNews().empty());

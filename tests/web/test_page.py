@@ -152,9 +152,10 @@ def test_bank_shows_its_box_and_the_closing_key_stays_there(site, browser):
         # The key that closed the last box neither rolled nor ended the game.
         description = play.page.evaluate(DESCRIPTION)
         assert description.startswith("Sie sind am Zug.") and "Punkte in dieser Runde: 0." in description, key
-        # The last news is the computer's dice told again after its box, if it showed any.
+        # The last news is the line told after the computer's box: its dice again, if it showed
+        # any, or whose turn it is, and the score.
         news = play.page.evaluate(NEWS)
-        assert news == rolled or news.startswith("Computer: "), (key, news)
+        assert news.startswith(("Computer: ", "Ihr Zug, ")) and " zu " in news, (key, news)
         assert play.page.evaluate("document.body.dataset.ended") is None, key
 
 

@@ -11,6 +11,11 @@
 // state alone. News that comes while a box or another window has the focus waits until the
 // game window is active again, and a moment more, so that the reader has taken the focus to
 // the board first. The board's texts are German.
+//
+// Coming back from the game's own box the reader announces the window before the board, and
+// everything else waits behind that: the window's accessible name is empty from the first box on
+// (the reader then says only its role), and the title again once the player has gone to another
+// window, where the reader does not announce the change.
 #include <atk/atk.h>
 #include <gtk/gtk-a11y.h>
 #include <gtk/gtk.h>
@@ -34,6 +39,8 @@ std::string wholeState;
 std::string shortLine;
 bool shortName = false;
 guint wholeNameSource = 0;
+// Whether a box of the game takes the focus from the window (it then keeps no accessible name).
+bool boxComing = false;
 // News for the board that waits for the game window to become active again; the source that
 // will speak it.
 std::string waitingNews;
@@ -98,6 +105,8 @@ void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
     if (!game.window) return;
     if (wholeNameSource) g_source_remove(std::exchange(wholeNameSource, 0u));
     if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
+        AtkObject* frame = gtk_widget_get_accessible(game.window);
+        if (!boxComing) atk_object_set_name(frame, gtk_window_get_title(GTK_WINDOW(game.window)));
         // Coming back, the reader reads the short line (nothing but the board's role when it
         // is empty), once the board has been read in full.
         if (!wholeState.empty()) {
@@ -107,6 +116,7 @@ void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
         return;
     }
     activeSince = g_get_monotonic_time();
+    boxComing = false;
     if (shortName) wholeNameSource = g_timeout_add(kShortNameMs, GiveWholeName, nullptr);
     if (waitingSource) g_source_remove(std::exchange(waitingSource, 0u));
     SpeakWaitingNewsInTime();
@@ -128,6 +138,13 @@ void SetUpAccessible(GameWindow& game, const std::string& name) {
     }
     g_signal_connect(game.window, "notify::is-active", G_CALLBACK(WindowActiveChanged), nullptr);
     SetAccessibleName(game, name);
+}
+
+void BoxComing(GameWindow& game) {
+    if (!game.window) return;
+    boxComing = true;
+    // An empty name given to the active window is not announced.
+    atk_object_set_name(gtk_widget_get_accessible(game.window), "");
 }
 
 void SetAccessibleName(GameWindow& game, const std::string& name) {

@@ -164,6 +164,7 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_skip_taskbar_hint(window, parent != nullptr);
     if (parent) {
+        BoxComing(game);
         gtk_window_set_transient_for(window, parent);
         gtk_window_set_modal(window, TRUE);
         gtk_window_set_destroy_with_parent(window, TRUE);

@@ -104,6 +104,9 @@ void CheckAccessibilityBus();
 void SetUpAccessible(GameWindow& game, const std::string& name);
 // The board's accessible name: the whole state, read on focus and on request.
 void SetAccessibleName(GameWindow& game, const std::string& name);
+// A box of the game is about to take the focus from the window: the reader need not announce
+// the window when the focus comes back.
+void BoxComing(GameWindow& game);
 // The board's short line (UTF-8), its name when it gets the focus back after a box.
 void SetBoardShortLine(GameWindow& game, const std::string& line);
 // Has the screen reader speak a few words of news about the board (UTF-8) at once.

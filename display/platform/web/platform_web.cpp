@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/frontend.h"
@@ -138,7 +140,12 @@ void PlatformSetBoardDescription(std::string_view text) {
 }
 
 // The canvas's label stays the whole state: the page has no quieter place for the short line.
-void PlatformSetBoardSummary(std::string_view) {}
+// The short line a desktop reader reads as the board gets the focus back from a box (what the
+// box cut off, whose turn it is and the score): the page has no such focus change, so the line
+// is told as news once the box has closed.
+std::string boxSummary;
+
+void PlatformSetBoardSummary(std::string_view line) { boxSummary.assign(line); }
 
 void PlatformAnnounceOnBoard(std::string_view news) {
     PageDescribe(news.data(), static_cast<int>(news.size()), 1);
@@ -151,6 +158,7 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     ChangeInput([](DisplaySurface& surface) { ForgetInput(surface); });
     ShowChangedRows();
     PageShowBox(caption, text.data(), static_cast<int>(text.size()));
+    if (!boxSummary.empty()) PlatformAnnounceOnBoard(boxSummary);
 }
 
 void PlatformSleepMs(int32_t milliseconds) {

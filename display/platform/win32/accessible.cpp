@@ -85,7 +85,20 @@ void ForgetBoardAnnotation(HWND window) {
 
 // Windows readers read the name and the description on the focus alike: the board keeps no
 // separate short line.
-void PlatformSetBoardSummary(std::string_view) {}
+namespace {
+
+// The short line a reader reads as the board gets the focus back from a box on the desktop (what
+// the box cut off, whose turn it is and the score). Here the board's focus says its whole state,
+// so the line is told as news once the box has closed. The game thread's alone.
+std::string boxSummary;
+
+}  // namespace
+
+void PlatformSetBoardSummary(std::string_view line) { boxSummary.assign(line); }
+
+void AnnounceSummaryAfterBox() {
+    if (!boxSummary.empty()) PlatformAnnounceOnBoard(boxSummary);
+}
 
 void PlatformAnnounceOnBoard(std::string_view news) {
     Win32Window& w = Window32();

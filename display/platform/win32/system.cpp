@@ -87,6 +87,7 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     if (boxHook) UnhookWindowsHookEx(boxHook);
     boxHook = nullptr;
     boxOwner = nullptr;
+    if (owner) AnnounceSummaryAfterBox();
 }
 
 void PlatformSleepMs(int32_t milliseconds) {

@@ -131,6 +131,9 @@ void AnnotateBoard(HWND window, const std::wstring& text);
 void AnnounceOnBoardNow(HWND window, const std::wstring& news);
 // Takes the annotation away again before the window goes.
 void ForgetBoardAnnotation(HWND window);
+// On the game thread, once a box of the game window has closed: tells the board's short line
+// (what the box cut off, whose turn it is and the score) as news.
+void AnnounceSummaryAfterBox();
 
 // ---- text (system.cpp) ----
 
