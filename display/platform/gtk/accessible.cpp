@@ -107,9 +107,11 @@ void WindowActiveChanged(GObject*, GParamSpec*, gpointer) {
     if (!gtk_window_is_active(GTK_WINDOW(game.window))) {
         AtkObject* frame = gtk_widget_get_accessible(game.window);
         if (!boxComing) atk_object_set_name(frame, gtk_window_get_title(GTK_WINDOW(game.window)));
-        // Coming back, the reader reads the short line (nothing but the board's role when it
-        // is empty), once the board has been read in full.
-        if (!wholeState.empty()) {
+        // Coming back from the game's own box, the reader reads the short line (nothing but the
+        // board's role when it is empty), once the board has been read in full. Away to another
+        // window and back, or a focus that merely blinks as the board first appears, it reads the
+        // whole state.
+        if (boxComing && !wholeState.empty()) {
             shortName = true;
             ApplyName(game, shortLine);
         }
