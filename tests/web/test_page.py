@@ -8,6 +8,7 @@ as scripts/screenshot.sh captures it (take it again when the board's drawing cha
 
 Usage: test_page.py SITE_FOLDER [NATIVE_BOARD.png]"""
 import os
+import re
 import sys
 import traceback
 
@@ -134,10 +135,13 @@ def test_bank_shows_its_box_and_the_closing_key_stays_there(site, browser):
         play = Play(site, browser)
         play.open("?ini=0,1000,10")
         play.through_introduction()
-        # Roll until a roll keeps the turn sum, then bank.
+        # Roll until a roll keeps the turn sum, then bank. A 1 hands the die to the computer,
+        # whose box is closed before the next roll.
         for _ in range(50):
             play.page.key("w")
-            if play.waiting() == "input" and "Runde" in play.page.evaluate(NEWS):
+            while play.waiting() == "box":
+                play.close_box()
+            if play.waiting() == "input" and re.fullmatch(r"\d, Runde \d+\.", play.page.evaluate(NEWS)):
                 break
         rolled = play.page.evaluate(NEWS)
         play.page.click(*play.board_point(*BANK))
@@ -335,8 +339,9 @@ def test_screen_reader_words(site, browser):
     play.page.key("w")
     play.waiting()
     news = play.page.evaluate(NEWS)
-    assert news.startswith("Sie: "), news
-    assert play.human_die() in news or "1" in news
+    # The die first, then the turn sum; a 1 and what it cost.
+    assert re.fullmatch(r"[2-6], Runde \d+\.|1(, \d+ weg)?\..*", news), news
+    assert news.startswith(play.human_die()), news
 
 
 TESTS = [
