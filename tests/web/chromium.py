@@ -12,6 +12,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import traceback
 import urllib.request
 import zlib
 
@@ -232,3 +233,32 @@ def decode_png(data):
         rows.append([tuple(line[i:i + 3]) for i in range(0, stride, channels)])
         previous = line
     return width, height, rows
+
+
+def run_cases(tests, folder, arguments_for=lambda test: []):
+    """Runs each case in a browser of its own against the site in folder (only those whose name
+    holds KRIBBELNEST_WEB_TEST, where set), prints PASS or FAIL for each and returns the exit
+    status: 1 when any failed or none ran."""
+    only = os.environ.get("KRIBBELNEST_WEB_TEST")
+    site = Site(folder)
+    site.folder = folder
+    passed = failed = 0
+    try:
+        for test in tests:
+            if only and only not in test.__name__:
+                continue
+            browser = Browser()
+            try:
+                test(site, browser, *arguments_for(test))
+                passed += 1
+                print("PASS", test.__name__, flush=True)
+            except Exception:
+                failed += 1
+                print("FAIL", test.__name__, flush=True)
+                traceback.print_exc()
+            finally:
+                browser.close()
+    finally:
+        site.stop()
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed or not passed else 0

@@ -10,7 +10,6 @@ Usage: test_page.py SITE_FOLDER [NATIVE_BOARD.png]"""
 import os
 import re
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
@@ -362,33 +361,9 @@ TESTS = [
 
 
 def main():
-    folder = sys.argv[1]
     native_board = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs", "board.png")
-    only = os.environ.get("KRIBBELNEST_WEB_TEST")
-    site = chromium.Site(folder)
-    passed = failed = 0
-    try:
-        for test in TESTS:
-            if only and only not in test.__name__:
-                continue
-            browser = chromium.Browser()
-            try:
-                arguments = [site, browser]
-                if test is test_board_equals_the_native_board:
-                    arguments.append(native_board)
-                test(*arguments)
-                passed += 1
-                print("PASS", test.__name__, flush=True)
-            except Exception:
-                failed += 1
-                print("FAIL", test.__name__, flush=True)
-                traceback.print_exc()
-            finally:
-                browser.close()
-    finally:
-        site.stop()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    return chromium.run_cases(
+        TESTS, sys.argv[1], lambda test: [native_board] if test is test_board_equals_the_native_board else [])
 
 
 if __name__ == "__main__":

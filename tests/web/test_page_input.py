@@ -6,7 +6,6 @@ focus ring of the first box, the install icons and the settings address of the R
 Usage: test_page_input.py SITE_FOLDER"""
 import os
 import sys
-import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402
@@ -335,29 +334,7 @@ TESTS = [
 
 
 def main():
-    folder = sys.argv[1]
-    only = os.environ.get("KRIBBELNEST_WEB_TEST")
-    site = chromium.Site(folder)
-    passed = failed = 0
-    try:
-        for test in TESTS:
-            if only and only not in test.__name__:
-                continue
-            browser = chromium.Browser()
-            try:
-                test(site, browser)
-                passed += 1
-                print("PASS", test.__name__, flush=True)
-            except Exception:
-                failed += 1
-                print("FAIL", test.__name__, flush=True)
-                traceback.print_exc()
-            finally:
-                browser.close()
-    finally:
-        site.stop()
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed or not passed else 0
+    return chromium.run_cases(TESTS, sys.argv[1])
 
 
 if __name__ == "__main__":
