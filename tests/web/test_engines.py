@@ -15,22 +15,11 @@ import traceback
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import chromium  # noqa: E402  (the site on localhost, the PNG decoder)
 
-BOARD_WIDTH, BOARD_HEIGHT = 530, 450
-ROLL = (56, 38)   # the middle of "Würfeln", in board pixels
-BANK = (178, 26)  # the middle of "Sichern"
-INTRODUCTION = [
-    "Bei diesem Spiel handelt es sich um das berühmtberüchtigte Würfelspiel Knobelwatz!",
-    "Alle gewürfelten Punkte werden addiert solange man keine 1 würfelt!\n"
-    "Man darf seine Punkte nicht öfter als 10 Mal sichern!\n"
-    "Man spielt gegen den Computer. Wer als erster die geforderte Punktezahl erreicht gewinnt das Spiel!",
-    "Gewinner ist wer als erster %d Punkte erreicht hat!",
-]
+# The board's measures, its buttons, the introduction and what the page shows, as the Chromium
+# cases know them.
+from test_page import (BANK, BOARD_HEIGHT, BOARD_WIDTH, BOX_TEXT, DESCRIPTION, INTRODUCTION,  # noqa: E402
+                       NEWS, ROLL, WAITING)
 
-BOX_TEXT = "document.getElementById('box-text').textContent"
-DESCRIPTION = "document.getElementById('board').getAttribute('aria-label')"
-NEWS = "document.getElementById('news').textContent"
-# What the game waits for: "input", "box", or "ended" once it is over.
-WAITING = "document.body.dataset.waiting || (document.body.dataset.ended !== undefined && 'ended')"
 # The box's text and the news are new nodes each time they are set, even with the same words.
 MARK = ("(function(){window.__kbBox=document.getElementById('box-text').firstChild;"
         "window.__kbNews=document.getElementById('news').firstChild;return true;})()")
