@@ -22,7 +22,7 @@ FUZZ_PACKAGES  := $(BUILD_PACKAGES) clang libclang-rt-14-dev
 # Measuring the game under Xvfb beside GNOME's GTK 3 dice game Tali in the same server and run, in
 # full screen under openbox, and natively on a nested weston.
 MEASURE_PACKAGES := $(BUILD_PACKAGES) xvfb xauth xdotool x11-utils imagemagick xfonts-base libx11-dev \
-                    libxtst-dev python3 openbox weston dbus-daemon at-spi2-core tali
+                    libxext-dev libxtst-dev python3 openbox weston dbus-daemon at-spi2-core tali
 
 # The game as a web page: emscripten for the game (which draws its own pictures), a native build for
 # the icons and the native pictures the page's are checked against; headless Chromium for its

@@ -25,7 +25,7 @@
 #  - board and click delays: the probe then drives the game with XTest. A delay runs from the
 #    moment the server has taken in the input event (XSync returned) to the first read that
 #    shows the new pixels: for the board, the first read from which the whole 530 x 450 window
-#    no longer changes; for the click, the first read in which the 34 x 34 die area at
+#    no longer changes (read through shared memory, MIT-SHM, every half millisecond); for the click, the first read in which the 34 x 34 die area at
 #    (423, 196) differs. One sample of each per run; every run is a fresh game in an empty
 #    directory.
 #  - processor use and wake-ups: in one more game run after the counted ones, with Tali idling

@@ -25,10 +25,13 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -159,6 +162,70 @@ Picture ReadWhole(Window w) {
     if (!XGetWindowAttributes(display, w, &a)) return Picture{};
     return Read(w, 0, 0, a.width, a.height);
 }
+
+// Reads a window's whole image through shared memory (MIT-SHM): one request and no copy of
+// the pixels through the socket, well under a millisecond for the board, so that the board
+// can be sampled every half millisecond. Without the extension it reads with XGetImage.
+class WindowReader {
+public:
+    WindowReader(int width, int height) : width_(width), height_(height) {
+        if (!XShmQueryExtension(display)) return;
+        const int screen = DefaultScreen(display);
+        image_ = XShmCreateImage(display, DefaultVisual(display, screen), DefaultDepth(display, screen),
+                                 ZPixmap, nullptr, &info_, width, height);
+        if (!image_) return;
+        info_.shmid =
+            shmget(IPC_PRIVATE, static_cast<size_t>(image_->bytes_per_line) * height, IPC_CREAT | 0600);
+        if (info_.shmid < 0) {
+            Drop();
+            return;
+        }
+        info_.shmaddr = image_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+        info_.readOnly = False;
+        shmctl(info_.shmid, IPC_RMID, nullptr);  // gone once both sides have let go
+        if (info_.shmaddr == reinterpret_cast<char*>(-1) || !XShmAttach(display, &info_)) {
+            Drop();
+            return;
+        }
+        XSync(display, False);
+    }
+    ~WindowReader() {
+        if (!image_) return;
+        XShmDetach(display, &info_);
+        XSync(display, False);
+        Drop();
+    }
+    bool Shared() const { return image_ != nullptr; }
+    // The hash of the window's image; not read when it cannot be (a window that is not mapped).
+    Picture Read(Window w) {
+        if (!image_) return ::Read(w, 0, 0, width_, height_);
+        Picture picture;
+        if (!XShmGetImage(display, w, image_, 0, 0, AllPlanes)) return picture;
+        picture.read = true;
+        picture.hash = 1469598103934665603ull;
+        for (int row = 0; row < height_; ++row) {
+            const auto* pixels =
+                reinterpret_cast<const uint32_t*>(image_->data + row * image_->bytes_per_line);
+            for (int column = 0; column < width_; ++column) {
+                picture.hash ^= pixels[column] & 0xFFFFFF;
+                picture.hash *= 1099511628211ull;
+            }
+        }
+        return picture;
+    }
+
+private:
+    void Drop() {
+        if (info_.shmaddr && info_.shmaddr != reinterpret_cast<char*>(-1)) shmdt(info_.shmaddr);
+        image_->data = nullptr;
+        XDestroyImage(image_);
+        image_ = nullptr;
+    }
+    int width_;
+    int height_;
+    XShmSegmentInfo info_{};
+    XImage* image_ = nullptr;
+};
 
 void Press(KeySym symbol) {
     XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), True, 0);
@@ -312,20 +379,27 @@ int MeasureGame(const char* directory, char** command) {
         if (box < 3) WaitUntilGone(w, 5000);
     }
 
-    // Board: record the window's image hash over 1.5 s; the board is done at the first
-    // sample from which the hash stays at its final value.
+    // Board: record the window's image hash every half millisecond over 1.5 s; the board is
+    // done at the first sample from which the hash stays at its final value.
     struct Sample {
         double ms;
         uint64_t hash;
     };
     std::vector<Sample> samples;
+    samples.reserve(4000);
     Window game = 0;
-    while (NowMs() - returnAt < 1500) {
-        if (!game) game = FindWindow(false);
-        if (game)
-            samples.push_back({NowMs() - returnAt, ImageHash(game, 0, 0, kBoardWidth, kBoardHeight)});
-        else
+    bool shared = false;
+    {
+        WindowReader reader(kBoardWidth, kBoardHeight);
+        shared = reader.Shared();
+        while (NowMs() - returnAt < 1500) {
+            if (!game) game = FindWindow(false);
+            if (game) {
+                const Picture picture = reader.Read(game);
+                if (picture.read) samples.push_back({NowMs() - returnAt, picture.hash});
+            }
             SleepMs(0.5);
+        }
     }
     if (!game || samples.empty()) {
         std::fprintf(stderr, "probe: the game window did not appear\n");
@@ -334,8 +408,8 @@ int MeasureGame(const char* directory, char** command) {
     }
     size_t first = samples.size() - 1;
     while (first > 0 && samples[first - 1].hash == samples.back().hash) --first;
-    std::printf("board_ms %.1f (%zu samples, window first read at %.1f ms)\n", samples[first].ms,
-                samples.size(), samples.front().ms);
+    std::printf("board_ms %.1f (%zu samples%s, window first read at %.1f ms)\n", samples[first].ms,
+                samples.size(), shared ? "" : " without shared memory", samples.front().ms);
 
     // Click: pointer into the roll area first, so the window has seen it; then the press.
     PointAt(game, kRollKeyPoint.x, kRollKeyPoint.y);

@@ -20,12 +20,17 @@ struct GameWindow {
     GtkWidget* window = nullptr;         // the top-level window
     GtkWidget* board = nullptr;          // the drawing area that shows the surface
     cairo_surface_t* picture = nullptr;  // the window thread's copy of the surface
-    int32_t width = 0;                   // the surface's size
+    // The same pixels kept beside the window (on X11 a pixmap in the server), brought up to
+    // date with each copy: a draw is then a copy within the display server, and the board is
+    // there before the window first shows.
+    cairo_surface_t* shownPicture = nullptr;
+    int32_t width = 0;  // the surface's size
     int32_t height = 0;
     bool fullScreen = false;
     bool hasFocus = false;
     bool minimised = false;
     bool placed = false;  // the frame has been centred on the monitor once (X11)
+    bool shown = false;   // asked to be shown (ShowWindow); until then it exists unmapped
     // How the picture lies in the board's device pixels (frontend.h); deviceScale is the
     // window's scale factor (device pixels per logical pixel).
     int deviceScale = 1;
@@ -49,13 +54,20 @@ void Post(std::function<void()> function);
 void InputChanged();
 // Whether an X11 window manager or a Wayland compositor places the windows.
 bool WindowManaged();
+// Game thread: the game window, made and drawn into unmapped, comes on the screen now, with the
+// board drawn so far, if it has not yet. Called when the game first waits (for input, a pause or
+// a box), so that the first picture on the screen is the whole board, not an empty window.
+void RevealWindow();
 
 // ---- present.cpp: the surface in the window ----
 
 // Creates the window's copy of the surface and the drawing of it.
 void SetUpBoard(GameWindow& game);
-// Copies the marked surface rows into the window's copy and has them drawn (surfaceLock held).
-void CopyChangedRows(GameWindow& game, DisplaySurface& surface);
+// Shows the window made unmapped, with the surface's marked rows in its copy (window thread).
+void ShowWindow(GameWindow& game);
+// Copies the marked rows of the active surface into the window's copy and has them drawn. Takes
+// surfaceLock for the copy alone: the game thread draws on while the rows go to the display.
+void CopyChangedRows(GameWindow& game);
 // Works out scale and offset from the board's size and scale factor.
 void UpdateLayout(GameWindow& game);
 // Switches between the framed window and full screen.

@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "display/platform/gtk/gtk_window.h"
 
@@ -18,15 +21,21 @@ namespace {
 gboolean DrawPicture(GtkWidget*, cairo_t* cr, gpointer data) {
     GameWindow& game = *static_cast<GameWindow*>(data);
     if (!game.picture) return TRUE;
-    // Black around the picture (full screen); the picture itself covers the rest.
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    cairo_paint(cr);
     const BoardView& view = game.view;
+    // Black around the picture (full screen); the picture itself covers the rest, and in the
+    // framed window all of it.
+    if (view.offsetX > 0 || view.offsetY > 0 ||
+        game.width * view.scale < gtk_widget_get_allocated_width(game.board) * game.deviceScale ||
+        game.height * view.scale < gtk_widget_get_allocated_height(game.board) * game.deviceScale) {
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_paint(cr);
+    }
     double unit = 1.0 / game.deviceScale;  // one device pixel in the board's logical units
     cairo_translate(cr, view.offsetX * unit, view.offsetY * unit);
     cairo_scale(cr, view.scale * unit, view.scale * unit);
-    cairo_set_source_surface(cr, game.picture, 0, 0);
+    cairo_set_source_surface(cr, game.shownPicture ? game.shownPicture : game.picture, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // opaque pixels: no blending
     cairo_rectangle(cr, 0, 0, game.width, game.height);
     cairo_fill(cr);
     return TRUE;
@@ -94,21 +103,46 @@ void SetUpBoard(GameWindow& game) {
     g_signal_connect(game.board, "notify::scale-factor", G_CALLBACK(ScaleChanged), &game);
 }
 
-void CopyChangedRows(GameWindow& game, DisplaySurface& surface) {
-    if (!game.picture || surface.width != game.width || surface.height != game.height) return;
+void ShowWindow(GameWindow& game) {
+    if (game.shown) return;
+    game.shown = true;
+    CopyChangedRows(game);
+    gtk_widget_show(game.window);
+    gtk_widget_grab_focus(game.board);
+    gtk_window_present(GTK_WINDOW(game.window));
+    HoldScreenSaver(game);
+}
+
+void CopyChangedRows(GameWindow& game) {
+    if (!game.picture) return;
+    std::unique_lock<SurfaceLock> hold(surfaceLock);
+    DisplaySurface* surface = ActiveSurface();
+    if (!surface || surface->width != game.width || surface->height != game.height) return;
     cairo_surface_flush(game.picture);
     unsigned char* target = cairo_image_surface_get_data(game.picture);
     int stride = cairo_image_surface_get_stride(game.picture);
-    size_t rowBytes = static_cast<size_t>(surface.width) * 4;
-    TakeChangedRows(surface, [&](int32_t first, int32_t last) {
+    size_t rowBytes = static_cast<size_t>(surface->width) * 4;
+    std::vector<std::pair<int32_t, int32_t>> spans;
+    TakeChangedRows(*surface, [&](int32_t first, int32_t last) {
         // The surface's pixels are 0xTTRRGGBB words, as cairo's RGB24 is; the top byte is not
         // shown.
         for (int32_t row = first; row <= last; ++row)
             std::memcpy(target + static_cast<size_t>(row) * stride,
-                        surface.pixels.data() + static_cast<size_t>(row) * surface.width, rowBytes);
-        QueueRows(game, first, last);
+                        surface->pixels.data() + static_cast<size_t>(row) * surface->width, rowBytes);
+        spans.emplace_back(first, last);
     });
+    hold.unlock();
     cairo_surface_mark_dirty(game.picture);
+    if (spans.empty()) return;
+    if (game.shownPicture) {
+        cairo_t* cr = cairo_create(game.shownPicture);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, game.picture, 0, 0);
+        for (const auto& [first, last] : spans) cairo_rectangle(cr, 0, first, game.width, last - first + 1);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+    }
+    for (const auto& [first, last] : spans) QueueRows(game, first, last);
 }
 
 void UpdateLayout(GameWindow& game) {

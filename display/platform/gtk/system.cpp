@@ -8,11 +8,13 @@
 #include <thread>
 
 #include "display/platform.h"
+#include "display/platform/gtk/gtk_window.h"
 #include "display/surface.h"
 
 // A pause never keeps surfaceLock: the window thread goes on meanwhile.
 void PlatformSleepMs(int32_t milliseconds) {
     if (milliseconds <= 0) return;
+    gtk_window::RevealWindow();
     SurfaceUnlock unlock;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }

@@ -37,7 +37,8 @@ struct WindowLink {
     std::thread thread;
     Startup toolkit = Startup::Starting;  // GTK's connection to the display
     std::string error;
-    bool running = false;  // the game window exists
+    bool running = false;   // the game window exists
+    bool revealed = false;  // and has been asked to come on the screen (RevealWindow)
     uintptr_t handle = 0;
     bool stopped = false;  // the main loop has ended
 
@@ -248,10 +249,13 @@ void CreateWindow(GameWindow& game, int32_t width, int32_t height, const std::st
     gtk_container_add(GTK_CONTAINER(game.window), game.board);
     ConnectInput(game);
     SetUpAccessible(game, Windows1252ToUtf8(title));
-    gtk_widget_show_all(game.window);
-    gtk_widget_grab_focus(game.board);
-    gtk_window_present(window);
-    HoldScreenSaver(game);
+    // Made now, shown once the board is drawn (RevealWindow): the X window exists already, and
+    // the first frame on the screen is the whole board.
+    gtk_widget_show(game.board);
+    gtk_widget_realize(game.window);
+    GdkWindow* shown = gtk_widget_get_window(game.window);
+    if (gdk_window_get_scale_factor(shown) == 1)
+        game.shownPicture = gdk_window_create_similar_surface(shown, CAIRO_CONTENT_COLOR, width, height);
 }
 
 }  // namespace
@@ -271,6 +275,18 @@ void Post(std::function<void()> function) {
 }
 
 void InputChanged() { Link().input.Changed(); }
+
+void RevealWindow() {
+    WindowLink& link = Link();
+    {
+        std::lock_guard<std::mutex> hold(link.mutex);
+        if (!link.running || link.revealed) return;
+        link.revealed = true;
+    }
+    Post([] {
+        if (Game().window) ShowWindow(Game());
+    });
+}
 
 bool WindowManaged() {
 #ifdef GDK_WINDOWING_X11
@@ -305,6 +321,7 @@ bool PlatformOpenWindow(int32_t width, int32_t height, const char* title, std::s
     {
         std::lock_guard<std::mutex> hold(link.mutex);
         link.running = true;
+        link.revealed = false;
         link.handle = handle;
     }
     link.input.Open();
@@ -321,6 +338,7 @@ void PlatformCloseWindow() {
             ReleaseScreenSaver();
             if (game.window) gtk_widget_destroy(game.window);
             if (game.picture) cairo_surface_destroy(game.picture);
+            if (game.shownPicture) cairo_surface_destroy(game.shownPicture);
             game = GameWindow{};
             gtk_main_quit();
         });
@@ -332,6 +350,7 @@ void PlatformCloseWindow() {
     {
         std::lock_guard<std::mutex> hold(link.mutex);
         link.running = false;
+        link.revealed = false;
         link.handle = 0;
         link.toolkit = Startup::Starting;
         link.stopped = false;
@@ -382,8 +401,12 @@ void PlatformSetWindowIcon(const uint32_t* pixels, int32_t width, int32_t height
 }
 
 // The input state changes only in the window thread's event handlers: the game thread sleeps
-// until one has changed it since it last looked (or no window is there any more).
-void PlatformWaitForWindowPass(int32_t) { Link().input.Wait(); }
+// until one has changed it since it last looked (or no window is there any more). The window
+// comes on the screen at the first such wait, with what the game has drawn by then.
+void PlatformWaitForWindowPass(int32_t) {
+    RevealWindow();
+    Link().input.Wait();
+}
 
 void PlatformRowsChanged() {
     // One copy on its way at a time: rows marked meanwhile go with it.
@@ -391,9 +414,7 @@ void PlatformRowsChanged() {
     if (!pending.Request()) return;
     Post([] {
         pending.Take();
-        SurfaceGuard hold(surfaceLock);
-        DisplaySurface* surface = ActiveSurface();
-        if (surface && Game().window) CopyChangedRows(Game(), *surface);
+        if (Game().window) CopyChangedRows(Game());
     });
 }
 
@@ -415,5 +436,6 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
         return;
     }
     std::string title = Windows1252ToUtf8(caption ? caption : "");
+    RevealWindow();
     Await([&](std::function<void()> done) { ShowBox(title, utf8, std::move(done)); });
 }
