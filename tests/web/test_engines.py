@@ -98,7 +98,7 @@ class Play:
         die = self.human_die()
         news = self.engine.evaluate(NEWS)
         assert die in ("1", "2", "3", "4", "5", "6"), (self.engine.name, what, die)
-        assert die == "1" or news.startswith("Sie: %s. " % die), (self.engine.name, what, news)
+        assert die == "1" or news.startswith("%s, Runde " % die), (self.engine.name, what, news)
 
     def turn_sum(self):
         return int(self.engine.evaluate(DESCRIPTION).split("Punkte in dieser Runde: ")[1].split(".")[0])
