@@ -6,6 +6,7 @@ roll to name the new die; while a box has the focus, the name is the board's sho
 line, which a reader reads when the board gets the focus back."""
 
 import json
+import re
 import shutil
 import subprocess
 import unittest
@@ -82,14 +83,18 @@ class Accessible(unittest.TestCase):
             self.assertTrue(any("Ihr Würfel: %d." % die in n for n in names), (names, err[-500:]))
             if die == 1:
                 # The computer's turn and its result box, which lies over the die: meanwhile the
-                # board's name is its short line, empty on the computer's turn.
+                # board's name is the short line read when the board is back, the computer's dice
+                # (the box may have cut them) and the score.
                 box = x.wait_message_box(timeout=5 + 1.5 * dice.computer_turn())
-                wait_until(lambda: self.board_name(x, bus, "") == "", 10, interval=0.3,
+                short_line = re.compile(r"(.*Computer: [0-9, ]+\. |Ihr Zug, )\d+ zu \d+\.")
+                wait_until(lambda: short_line.fullmatch(self.board_name(x, bus, "") or ""), 10, interval=0.3,
                            what="the short line while the box is up")
                 x.close_message_box(box)
                 x.focus(window)
-            frame_name = "" if die == 1 else "Kribbelnest"
-            wait_until(lambda: "Ihr Würfel: %d." % die in (self.board_name(x, bus, frame_name) or ""), 10,
+            # The frame is nameless while the game's own box has left it (a shorter window read
+            # on the way back), and named again once the focus has been elsewhere.
+            wait_until(lambda: any("Ihr Würfel: %d." % die in (self.board_name(x, bus, frame) or "")
+                                   for frame in ("", "Kribbelnest")), 10,
                        interval=0.3, what="the whole state as the board's name")
             x.key("Escape")
             self.assertEqual(run.wait_exit(timeout=5), 0)
