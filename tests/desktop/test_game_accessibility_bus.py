@@ -5,8 +5,7 @@ the variable AT_SPI_BUS_ADDRESS or by the X root window's AT_SPI_BUS property, a
 launcher leaves it; and with neither, when the session bus's org.a11y.Bus names a bus that does
 not answer: Debian's own launcher whose bus has been stopped (SIGSTOP), or a stand-in naming a
 silent socket; or when the session bus itself does not answer. The game then runs without the
-bridge to screen readers. Natively on a nested weston, where there is no root window, the first
-box comes up the same with the launcher's bus stopped."""
+bridge to screen readers. (Natively on Wayland: test_game_accessibility_bus_on_wayland.py.)"""
 
 import json
 import os
@@ -19,8 +18,7 @@ import unittest
 from unittest import mock
 
 from game_support import GameTestCase, start_game
-from harness import (SYSTEM_PYTHON, HarnessError, SessionBus, Weston, XServer, end_process, game_path,
-                     process_descendants, wait_until)
+from harness import SYSTEM_PYTHON, HarnessError, SessionBus, end_process, process_descendants, wait_until
 
 SERVICE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "a11y_bus_service.py")
 # Long enough for any machine, and far from the time a hung bus would keep the game (for ever).
@@ -147,41 +145,6 @@ class BrokenAccessibilityBus(GameTestCase):
                 self.assertNotIn("=", self.x.tool("xprop", "-root", "AT_SPI_BUS", check=False).decode(),
                                  "the root window names an accessibility bus")
                 self.play(what, variables())
-
-
-class OnWeston(unittest.TestCase):
-    """Natively on Wayland the root window is never asked: the session bus is."""
-
-    def setUp(self):
-        for tool in ("dbus-daemon", "weston", SYSTEM_PYTHON):
-            if not shutil.which(tool):
-                self.skipTest("%s is missing" % tool)
-
-    def test_the_first_box_comes_with_the_launchers_bus_stopped(self):
-        with XServer() as x, Weston(x) as weston, SessionBus() as bus:
-            out = weston.output
-            x.move(out, out.width // 2, 5)
-            before = x.screenshot(out).data
-            stop_accessibility_bus(self, bus)
-            env = weston.env(GDK_BACKEND="wayland", AT_SPI_BUS_ADDRESS="", **bus.env())
-            env["XDG_RUNTIME_DIR"] = weston.runtime_dir
-            run = x.start([game_path()], files={"Kribbelnest.ini": b"0,1000,1000"}, env=env)
-            self.addCleanup(run.stop)
-
-            # The box: a window of many colours (its text, icon and button) where weston's empty
-            # desktop was.
-            def box_shown():
-                data = x.screenshot(out).data
-                changed = {data[i:i + 3] for i in range(0, len(data), 3 * 5) if data[i:i + 3] != before[i:i + 3]}
-                return len(changed) > 20
-
-            try:
-                wait_until(box_shown, FIRST_BOX, interval=0.2, what="the first box in weston's output")
-            except HarnessError as error:
-                raise HarnessError("%s; game %s, stderr %r; weston's log ends %r"
-                                   % (error, "running" if run.running() else "ended with %r" % run.process.poll(),
-                                      run.stderr[-1000:], weston.log_tail(1500)))
-            self.assertTrue(run.running())
 
 
 if __name__ == "__main__":
