@@ -29,6 +29,18 @@ def missing_tools():
     return missing
 
 
+def stop_processes(processes):
+    """Ends the processes a reader started, the last started first: asked to end, then killed."""
+    for process in reversed(processes):
+        if process.poll() is None:
+            process.terminate()
+            try:
+                process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait(timeout=10)
+
+
 class ScreenReader:
     """Orca and speech-dispatcher for one X server (x) and session bus (bus); heard() is all that
     was spoken, each utterance's sentences joined by single spaces."""
@@ -90,14 +102,7 @@ class ScreenReader:
                                                     stdout=subprocess.DEVNULL, stderr=err))
 
     def __exit__(self, *exc):
-        for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(timeout=10)
+        stop_processes(self._processes)
         self._processes = []
         if self._home:
             self._home.cleanup()
@@ -393,14 +398,7 @@ class RealSpeech:
                                % (error, self._errors("orca.err"), self._errors("speechd.err")))
 
     def __exit__(self, *exc):
-        for process in reversed(self._processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=10)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait(timeout=10)
+        stop_processes(self._processes)
         self._processes = []
         if self._home:
             keep = os.environ.get("KRIBBELNEST_KEEP_SPEECH")

@@ -12,7 +12,7 @@ xfwm4; test_two_boxes_on_sway.py plays the same games on sway."""
 import re
 import time
 
-from game_support import Dice
+from game_support import start_second_where
 from harness import GAME_SIZE, HarnessError, XServer, game_path, run_script, wait_until, window_manager_wanted
 
 TARGET_ONE = {"Kribbelnest.ini": b"0,1,10"}
@@ -139,18 +139,6 @@ class X11Desktop(Desktop):
         focus = self.focused()
         lines.append("focus on %s" % (hex(focus) if focus else "?"))
         return "; ".join(lines)
-
-
-def start_second_where(suits, most=60):
-    """Waits until just after the start of the next second whose seed suits(Dice(seed)), so that
-    a game started now is seeded with it even when the machine is slow to start it; returns a
-    fresh Dice for that second, or None when none of the next `most` seconds suits."""
-    second = int(time.clock_gettime(time.CLOCK_MONOTONIC)) + 1
-    for candidate in range(second, second + most):
-        if suits(Dice(candidate)):
-            time.sleep(max(0.0, candidate + 0.02 - time.clock_gettime(time.CLOCK_MONOTONIC)))
-            return Dice(candidate)
-    return None
 
 
 def waiting_for_input(run):
