@@ -3,13 +3,14 @@ boxes, the picture files beside it, and what the board's parts look like on the 
 """
 
 import functools
+import math
 import os
 import re
 import shutil
 import struct
 import time
 
-from harness import GAME_SIZE, HarnessError, XServerTestCase, game_path, wait_until
+from harness import GAME_SIZE, HarnessError, XServerTestCase, game_path, hold_next_game_until, wait_until
 
 WHITE = (255, 255, 255)
 GREY = (85, 85, 85)
@@ -276,14 +277,20 @@ def opening_roll(x, run, window, dice, point=None, timeout=3, scale=1):
 
 
 def start_second_where(suits, most=60):
-    """Waits until just after the start of the next second whose seed suits(Dice(seed)), so that
-    a game started now is seeded with it (the game reads the same clock as it starts, and on a
-    busy machine its start may take most of the second); returns a fresh Dice for that second.
-    Gives up (and returns None) when none of the next `most` seconds suits."""
-    second = int(time.clock_gettime(time.CLOCK_MONOTONIC)) + 1
+    """Chooses the next second whose seed suits(Dice(seed)) and returns a fresh Dice for it, or
+    None when none of the next `most` seconds suits. The next game started is held, once
+    loaded, until just after that second begins (the game reads the clock for its dice as it
+    starts, and on a busy machine loading it may take most of a second); this returns half a
+    second before, for the test to start it. Without the library that holds the game it returns
+    just after the second begins, for a game started at once."""
+    now = time.clock_gettime(time.CLOCK_MONOTONIC)
+    second = math.ceil(now + 0.5)
     for candidate in range(second, second + most):
         if suits(Dice(candidate)):
-            time.sleep(max(0.0, candidate + 0.02 - time.clock_gettime(time.CLOCK_MONOTONIC)))
+            moment = candidate + 0.02
+            if hold_next_game_until(moment):
+                moment -= 0.5
+            time.sleep(max(0.0, moment - time.clock_gettime(time.CLOCK_MONOTONIC)))
             return Dice(candidate)
     return None
 

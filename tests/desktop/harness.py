@@ -332,11 +332,17 @@ class XServer:
         for name, content in (files or {}).items():
             with open(os.path.join(directory.name, name), "wb") as f:
                 f.write(content)
+        env = dict(env or {})
+        global _game_start_at
+        if _game_start_at is not None and os.path.basename(command[0]).startswith("kribbelnest"):
+            env.update(LD_PRELOAD=os.environ["KRIBBELNEST_START_AT_LIBRARY"],
+                       KRIBBELNEST_START_AT="%.6f" % _game_start_at)
+            _game_start_at = None
         if user is not None:
             for path in [directory.name] + [os.path.join(directory.name, name) for name in files or {}]:
                 os.chown(path, *user)
             command = run_as(user) + list(command)
-        process = subprocess.Popen(command, cwd=directory.name, env=self.env(**(env or {})),
+        process = subprocess.Popen(command, cwd=directory.name, env=self.env(**env),
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         run = Run(process, directory.name)
         self._runs.append(run)
@@ -1042,6 +1048,22 @@ def probe_path():
     if not path or not os.path.exists(path):
         raise HarnessError("KRIBBELNEST_PROBE does not name the probe program: %r" % path)
     return os.path.abspath(path)
+
+
+# The moment of the monotonic clock the next game started is held until, once loaded (start_at.cpp).
+_game_start_at = None
+
+
+def hold_next_game_until(moment):
+    """Has the next game started on an XServer wait, once loaded and before it reads the clock
+    for its dice, until the moment (of CLOCK_MONOTONIC); False where the test build has no
+    library for it."""
+    global _game_start_at
+    library = os.environ.get("KRIBBELNEST_START_AT_LIBRARY")
+    if not library or not os.path.exists(library):
+        return False
+    _game_start_at = moment
+    return True
 
 
 def game_path():
