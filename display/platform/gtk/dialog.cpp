@@ -32,14 +32,56 @@ struct Box {
     // seen to stay unmapped for good).
     bool onScreen = false;
     guint16 armedKey = 0;  // the closing key pressed in the box, by hardware code
+    // A box that follows another at once waits for the game window to have the keyboard back
+    // (or for kFocusBack): the source and the handler that then show it.
+    guint waitSource = 0;
+    gulong activeHandler = 0;
     std::function<void()> done;
 };
 
 Box* openBox = nullptr;  // the box on the screen, if any
 
+// When the last box closed: the game window then asks for the keyboard back. A box that comes
+// within kBoxInARow after that waits until the game window has it, at most kFocusBackMs. Shown at
+// once, the new box took the keyboard first and the game window took it from the box as the
+// window manager handled the request after that (a focus that went box, game, box again), and a
+// screen reader broke off reading the new box's text to announce the game window.
+gint64 lastClosed = 0;
+constexpr gint64 kBoxInARow = G_USEC_PER_SEC / 2;
+constexpr guint kFocusBackMs = 300;
+
+void StopWaiting(Box& box) {
+    if (box.waitSource) g_source_remove(std::exchange(box.waitSource, 0u));
+    GameWindow& game = Game();
+    if (box.activeHandler && game.window) g_signal_handler_disconnect(game.window, box.activeHandler);
+    box.activeHandler = 0;
+}
+
+// Presented with the time of the input that caused it, so that focus-stealing prevention gives it
+// the keyboard.
+void Present(Box& box) {
+    StopWaiting(box);
+    if (!box.dialog) return;
+    GameWindow& game = Game();
+    gtk_window_present_with_time(GTK_WINDOW(box.dialog), game.window ? game.lastInputTime : GDK_CURRENT_TIME);
+}
+
+gboolean PresentAfterWaiting(gpointer data) {
+    Box& box = *static_cast<Box*>(data);
+    box.waitSource = 0;
+    Present(box);
+    return G_SOURCE_REMOVE;
+}
+
+void PresentOnceActive(GObject* window, GParamSpec*, gpointer data) {
+    if (gtk_window_is_active(GTK_WINDOW(window))) Present(*static_cast<Box*>(data));
+}
+
 void Close(Box* box) {
     if (!box->dialog) return;
     if (openBox == box) openBox = nullptr;
+    StopWaiting(*box);
+    lastClosed = g_get_monotonic_time();
     GtkWidget* dialog = std::exchange(box->dialog, nullptr);
     gtk_widget_destroy(dialog);
     // The keyboard goes back to the game window (a window manager may do that too).
@@ -199,10 +241,14 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
     g_signal_connect(box->dialog, "map-event", G_CALLBACK(OnMapped), box);
     g_signal_connect(box->dialog, "unmap-event", G_CALLBACK(OnUnmapped), box);
     gtk_widget_show_all(content);
-    // Presented with the time of the input that caused it, so that focus-stealing prevention
-    // gives it the keyboard.
-    gtk_window_present_with_time(window, game.window ? game.lastInputTime : GDK_CURRENT_TIME);
     openBox = box;
+    if (parent && !gtk_window_is_active(parent) && g_get_monotonic_time() - lastClosed < kBoxInARow) {
+        box->activeHandler =
+            g_signal_connect(parent, "notify::is-active", G_CALLBACK(PresentOnceActive), box);
+        box->waitSource = g_timeout_add(kFocusBackMs, PresentAfterWaiting, box);
+        return;
+    }
+    Present(*box);
 }
 
 bool PresentOpenBox(guint32 time) {
