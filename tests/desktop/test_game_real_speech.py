@@ -145,8 +145,8 @@ class BoardWatch:
         for side in "MC":
             for value in ("1", "2", "2-1", "3", "3-1", "4", "5", "6", "6-1"):
                 bmp = picture(side + value)
-                self._pictures[side + value] = bytes(
-                    c for y in range(DIE_SIZE) for x in range(DIE_SIZE) for c in bmp.pixel(x, y))
+                pixels = [bmp.pixel(x, y) for y in range(DIE_SIZE) for x in range(DIE_SIZE)]
+                self._pictures[side + value] = tuple(bytes(p[plane] for p in pixels) for plane in range(3))
         font = game_font()
         self._glyphs = {tuple(bool(font[ord(ch)][y] >> x & 1) for y in range(8) for x in range(8)): ch
                         for ch in " 0123456789MP"}
@@ -182,11 +182,12 @@ class BoardWatch:
             if image.bits_per_pixel != 32:
                 raise HarnessError("the screen has %d bits per pixel" % image.bits_per_pixel)
             data = ctypes.string_at(image.data, image.bytes_per_line * height)
-            # Each pixel is blue, green, red and a spare byte: kept as red, green, blue.
-            return b"".join(bytes((row[i + 2], row[i + 1], row[i]))
-                            for row in (data[y * image.bytes_per_line:y * image.bytes_per_line + width * 4]
-                                        for y in range(height))
-                            for i in range(0, width * 4, 4))
+            if image.bytes_per_line != width * 4:
+                data = b"".join(data[y * image.bytes_per_line:y * image.bytes_per_line + width * 4]
+                                for y in range(height))
+            # Each pixel is blue, green, red and a spare byte: kept as the red, green and blue
+            # planes, sliced without a loop in Python so that the watch keeps up on a busy machine.
+            return data[2::4], data[1::4], data[0::4]
         finally:
             self._x11.XDestroyImage(ctypes.pointer(image))
 
@@ -198,8 +199,8 @@ class BoardWatch:
 
         def cell(column):
             left, top = (column - 1) * 8 - self.REGIONS[0][0], 8 - self.REGIONS[0][1]
-            at = [((top + y) * width + left + x) * 3 for y in range(8) for x in range(8)]
-            ink = tuple(pixels[i:i + 3] == bytes(WHITE) for i in at)
+            at = [(top + y) * width + left + x for y in range(8) for x in range(8)]
+            ink = tuple(all(plane[i] == level for plane, level in zip(pixels, WHITE)) for i in at)
             return self._glyphs.get(ink)
 
         label = cell(35)
