@@ -59,6 +59,9 @@ void PlatformSetBoardDescription(std::string_view text);
 // window's accessible board gives a reader that comes back to it (after a box) in place of the
 // whole state. A change alone is not spoken. Returns at once.
 void PlatformSetBoardSummary(std::string_view line);
+// The accessible name of the next message box in place of its caption (Windows-1252; empty for
+// the caption), read by a screen reader before the box's text. Returns at once.
+void PlatformSetNextBoxName(std::string_view words);
 // A few words of news about the board (Windows-1252), which the window's accessible board has
 // the screen reader speak after what it is saying. A window opened later
 // does not hear them. Returns at once (the front end may speak them later).

@@ -200,6 +200,11 @@ void SetBoardSummary(std::string_view line) {
     PlatformSetBoardSummary(boardSummary);
 }
 
+void SetNextBoxName(std::string_view words) {
+    SurfaceUnlock unlock;
+    PlatformSetNextBoxName(words);
+}
+
 void AnnounceOnBoard(std::string_view news) {
     if (news.empty()) return;
     SurfaceUnlock unlock;

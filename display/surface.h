@@ -104,6 +104,10 @@ void SetBoardDescription(std::string_view text);
 // a screen reader says when the board gets the focus back; the description stays for a reader
 // that asks. Passed on only when it changed.
 void SetBoardSummary(std::string_view line);
+// What a screen reader says of the next message box before its text, in place of its caption
+// (Windows-1252; empty for the caption): what that box would cut off with nothing after it to
+// tell it again. The caption on the screen stays.
+void SetNextBoxName(std::string_view words);
 // Speaks a few words (Windows-1252) of news about the board through the screen reader, without
 // being asked; the description stays what a reader hears on request.
 void AnnounceOnBoard(std::string_view news);

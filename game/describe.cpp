@@ -11,7 +11,9 @@
 // result box takes the reader away and drops what was still to be said: once the turn is back,
 // the computer's dice are told again in one line ("Computer: 4, 5, 2, 3."), and the player's
 // 1 too when the box came before it could have been heard. That line is the first of what the reader
-// reads as the board gets the focus back, so it follows the reader's window announcement at once.
+// reads as the board gets the focus back, so it follows the reader's window announcement at once;
+// after the turn that wins the game for the computer nothing comes back, and its result box is
+// named with that line instead.
 #include <string>
 
 #include "display/surface.h"
@@ -119,6 +121,9 @@ void DescribeBoardBeforeBox() {
         computerTotal += game.turnSum;
         retold = TakeWhatABoxCut();
         game.describedHumanTurn = 1;
+        // A turn that wins the game is followed by the end and nothing more: the box names
+        // what it cut off, before its text.
+        if (computerTotal >= game.targetScore) SetNextBoxName(retold);
     }
     SetBoardSummary(ShortLine(humanTotal, computerTotal));
 }

@@ -3,6 +3,8 @@
 // description for screen readers follows every change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "display/input.h"
 #include "display/system.h"
 #include "game/game.h"
@@ -186,6 +188,33 @@ TEST_F(GameTest, EachRollIsNewsInAFewWords) {
         IdlePass();
         EXPECT_TRUE(HeadlessTakeBoardNews().empty());
     }
+}
+
+// Nothing comes back after the computer's winning turn: its result box is named with what it cut
+// off, and the end's box and the boxes of turns that do not end the game keep their caption.
+TEST_F(GameTest, TheBoxOfTheComputersWinningTurnIsNamedWithItsDice) {
+    StartGame();
+    game.computerMode = 0;
+    game.targetScore = 16;
+    // The player's 4 and 1; the computer shows 3 and 5 and banks 16.
+    ScriptDice(
+        {Die(4), Die(1), Die(3), LimitAbove(1), Variant(1), Die(5), LimitAbove(2), AnyDie(), Limit(3)});
+    const size_t before = HeadlessBoxNames().size();
+    int32_t status = -1;
+    try {
+        KeyPass(BoardKey::Roll);
+        IdlePass();
+        KeyPass(BoardKey::Roll);
+        IdlePass();
+    } catch (const HeadlessExit& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 0);
+    const std::vector<std::string> names(HeadlessBoxNames().begin() + before, HeadlessBoxNames().end());
+    EXPECT_EQ(names, (std::vector<std::string>{"1, 4 weg. Computer: 3, 5.", ""}));
+    EXPECT_EQ(messages().back(), "Computer hat leider gewonnen!");
+    EXPECT_TRUE(std::all_of(HeadlessBoxNames().begin(), HeadlessBoxNames().begin() + before,
+                            [](const std::string& name) { return name.empty(); }));
 }
 
 TEST_F(GameTest, TheDescriptionFollowsEachDieOfTheComputersTurn) {

@@ -221,6 +221,11 @@ void PlatformSetBoardSummary(std::string_view line) {
     gtk_window::Post([words] { gtk_window::SetBoardShortLine(gtk_window::Game(), words); });
 }
 
+void PlatformSetNextBoxName(std::string_view words) {
+    std::string name = gtk_window::Windows1252ToUtf8(words);
+    gtk_window::Post([name] { gtk_window::SetNextBoxName(name); });
+}
+
 void PlatformAnnounceOnBoard(std::string_view news) {
     std::string words = gtk_window::Windows1252ToUtf8(news);
     gtk_window::Post([words] { gtk_window::AnnounceNews(gtk_window::Game(), words); });

@@ -47,6 +47,8 @@ Box* openBox = nullptr;  // the box on the screen, if any
 // window manager handled the request after that (a focus that went box, game, box again), and a
 // screen reader broke off reading the new box's text to announce the game window.
 gint64 lastClosed = 0;
+// What a screen reader is to say of the next box in place of its caption.
+std::string nextBoxName;
 constexpr gint64 kBoxInARow = G_USEC_PER_SEC / 2;
 constexpr guint kFocusBackMs = 300;
 
@@ -194,6 +196,8 @@ void OnLayout(GtkWidget*, GdkRectangle*, gpointer data) {
 
 }  // namespace
 
+void SetNextBoxName(std::string name) { nextBoxName = std::move(name); }
+
 void ShowBox(const std::string& caption, const std::string& text, std::function<void()> done) {
     auto* box = new Box;
     box->done = std::move(done);
@@ -203,6 +207,8 @@ void ShowBox(const std::string& caption, const std::string& text, std::function<
     box->dialog = gtk_dialog_new();
     GtkWindow* window = GTK_WINDOW(box->dialog);
     gtk_window_set_title(window, caption.c_str());
+    if (!nextBoxName.empty())
+        atk_object_set_name(gtk_widget_get_accessible(box->dialog), std::exchange(nextBoxName, {}).c_str());
     gtk_window_set_resizable(window, FALSE);
     gtk_window_set_skip_taskbar_hint(window, parent != nullptr);
     if (parent) {

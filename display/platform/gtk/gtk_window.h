@@ -99,6 +99,8 @@ void ReleaseScreenSaver();
 
 // Shows the box (window thread); done runs on the window thread once it is closed.
 void ShowBox(const std::string& caption, const std::string& text, std::function<void()> done);
+// The accessible name of the next box in place of its caption (empty: the caption).
+void SetNextBoxName(std::string name);
 // Brings the open box back in front of the game with the keyboard, as at the input's time;
 // false when no box is open.
 bool PresentOpenBox(guint32 time);

@@ -52,6 +52,8 @@ const std::vector<uint32_t>& HeadlessWindowIcon();
 const std::string& HeadlessBoardDescription();
 // The board's short line last passed to the window for screen readers (Windows-1252).
 const std::string& HeadlessBoardSummary();
+// The accessible name each message box had, in the order shown (empty: its caption).
+const std::vector<std::string>& HeadlessBoxNames();
 // The news announced on the board since the last call, oldest first (Windows-1252).
 std::vector<std::string> HeadlessTakeBoardNews();
 // Closes any surface and clears messages, handlers, input, icon and clock.

@@ -24,6 +24,8 @@ struct HeadlessState {
     bool windowOpen = false;
     std::string boardDescription;
     std::string boardSummary;
+    std::string nextBoxName;
+    std::vector<std::string> boxNames;
     std::vector<std::string> boardNews;
 };
 
@@ -67,11 +69,14 @@ void PlatformSetBoardDescription(std::string_view text) { State().boardDescripti
 
 void PlatformSetBoardSummary(std::string_view line) { State().boardSummary.assign(line); }
 
+void PlatformSetNextBoxName(std::string_view words) { State().nextBoxName.assign(words); }
+
 void PlatformAnnounceOnBoard(std::string_view news) { State().boardNews.emplace_back(news); }
 
 void PlatformShowMessage(const char*, std::string_view text) {
     HeadlessState& state = State();
     state.messages.emplace_back(text);
+    state.boxNames.push_back(std::exchange(state.nextBoxName, {}));
     if (state.onMessage) state.onMessage(text);
 }
 
@@ -168,6 +173,8 @@ const std::string& HeadlessBoardDescription() { return State().boardDescription;
 
 const std::string& HeadlessBoardSummary() { return State().boardSummary; }
 
+const std::vector<std::string>& HeadlessBoxNames() { return State().boxNames; }
+
 std::vector<std::string> HeadlessTakeBoardNews() { return std::exchange(State().boardNews, {}); }
 
 void HeadlessReset() {
@@ -182,6 +189,8 @@ void HeadlessReset() {
     state.icon.clear();
     state.boardDescription.clear();
     state.boardSummary.clear();
+    state.nextBoxName.clear();
+    state.boxNames.clear();
     state.boardNews.clear();
     state.executablePath = "/opt/kribbelnest/kribbelnest";
 }

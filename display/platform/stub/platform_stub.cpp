@@ -40,6 +40,8 @@ void PlatformSetBoardDescription(std::string_view) {}
 
 void PlatformSetBoardSummary(std::string_view) {}
 
+void PlatformSetNextBoxName(std::string_view) {}
+
 void PlatformAnnounceOnBoard(std::string_view) {}
 
 // A port: the system's modal box, returning when the player has closed it.

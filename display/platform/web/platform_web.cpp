@@ -147,6 +147,10 @@ std::string boxSummary;
 
 void PlatformSetBoardSummary(std::string_view line) { boxSummary.assign(line); }
 
+// The page's live region tells the box summary as each box closes, the last one too, and the
+// box's name stays its caption.
+void PlatformSetNextBoxName(std::string_view) {}
+
 void PlatformAnnounceOnBoard(std::string_view news) {
     PageDescribe(news.data(), static_cast<int>(news.size()), 1);
 }

@@ -96,6 +96,10 @@ std::string boxSummary;
 
 void PlatformSetBoardSummary(std::string_view line) { boxSummary.assign(line); }
 
+// The board's name change tells the box summary as each box closes, the last one too; the
+// system's message box keeps its caption.
+void PlatformSetNextBoxName(std::string_view) {}
+
 void AnnounceSummaryAfterBox() {
     if (!boxSummary.empty()) PlatformAnnounceOnBoard(boxSummary);
 }
