@@ -249,9 +249,16 @@ class BoardWatch:
         showed its side and the turn sum after it (the game tells its news at that moment, a tenth
         of a second after placing the die), the die's picture on the board."""
         changes = list(self.changes)
+
+        def shown_with_the_next(change, die):
+            # The player's 1 hands the turn over, and the computer's first die follows a tenth of
+            # a second later: a watch slowed by a busy machine may see both in one change.
+            panel = change[1]
+            return die.side == "Sie" and die.value == 1 and change[2] == die.face and panel and panel[0] == "P"
+
         i = 0
         for die in dice:
-            while i < len(changes) and changes[i][1] != die.panel:
+            while i < len(changes) and changes[i][1] != die.panel and not shown_with_the_next(changes[i], die):
                 i += 1
             if i == len(changes):
                 raise HarnessError("the turn panel never showed %s after %r; the board changed: %s"
@@ -260,7 +267,8 @@ class BoardWatch:
             if face != die.face:
                 raise HarnessError("the board showed %s for %r, not %s" % (face, die, die.face))
             die.shown = changes[i][0]
-            i += 1
+            if changes[i][1] == die.panel:
+                i += 1
 
 
 # ---- what was heard ----
@@ -398,7 +406,8 @@ def check_heard(dice, messages, backs, reads, start):
     NEWS_WITHIN of the board having the focus back, also as part of what is read then), and each
     message of news (not a read of the board) that began later than that. The dice of the last
     turn, which the result box and the end of the game may cut off with nothing after them, are
-    heard when their own news began in time."""
+    heard when their own news began in time, or in the name of that result box, heard to its
+    end."""
     faults = []
     told = [m for m in messages if m.begun is not None and not is_box_speech(m.text) and dice_told(m.text)]
     own = set()
@@ -414,6 +423,11 @@ def check_heard(dice, messages, backs, reads, start):
         if heard is None and die.back is not None:
             heard = next((m for m in told if m.ended is not None and die.back <= m.begun <= die.back + NEWS_WITHIN
                           and covers(dice_told(m.text), die)), None)
+        if heard is None and die.back is None:
+            # Nothing follows the turn that ends the game: its result box names what it cut off.
+            heard = next((m for m in messages if m.ended is not None and m.begun is not None and is_box_speech(m.text)
+                          and die.shown <= m.begun <= die.shown + 2 * NEWS_WITHIN + len(die.turn)
+                          and covers(dice_told(m.text.split("dialog")[0]), die)), None)
         if heard is None:
             said = [m for m in messages if die.shown - 0.3 <= m.queued <= die.shown + 10
                     and die.value in told_values(m.text) and not is_box_speech(m.text)]
@@ -663,6 +677,11 @@ class WhatCountsAsHeard(unittest.TestCase):
             # At the end of the game: the news of the last dice began in time, and the box cut them.
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
               ("Computer: 3.", 14.3, 15.5, 16.2), ("5.", 15.4, 16.2, None, 16.5), ("3.", 16.5, 16.7, None, 17)], []),
+            # At the end of the game: the last die's news cut before it began, the result box's
+            # name telling the turn's dice, heard to its end.
+            ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
+              ("3.", 14.3, 15.5, 16.2), ("5.", 15.4, 16.2, 16.9), ("3.", 16.5, None, None, 17.4),
+              ("Computer: 3, 5, 3. dialog Computer hat in dieser Runde 22 Punkte erspielt!", 17.4, 17.5, 22)], []),
             # A summary of the last two dice only leaves the first one unheard.
             ([("Sie: 4. Runde 4.", 10.2, 10.3, 12), ("Eine 1: 4 Punkte verloren.", 14.1, 14.2, 15.5),
               ("Computer: 5, 3.", 20.2, 20.5, 22)], ["Computer 3 (die 1"]),
@@ -679,9 +698,9 @@ class WhatCountsAsHeard(unittest.TestCase):
              ["Computer 3 (die 1", "news began more than"]),
         ]
         for number, (said, expected) in enumerate(cases):
-            # The fourth case is the end of the game: no summary can follow.
+            # The fourth and fifth cases are the end of the game: no summary can follow.
             for die in dice[1:]:
-                die.back = None if number == 3 else 20
+                die.back = None if number in (3, 4) else 20
             messages = [self.message(*m) for m in said]
             faults = check_heard(dice, messages, [20], set(), 0)
             self.assertEqual(len(faults), len(expected), "\n".join(faults))
