@@ -2,6 +2,7 @@
 // label through the text grid, and single pixels written and read back.
 #include <benchmark/benchmark.h>
 
+#include "board/layout.h"
 #include "display/draw.h"
 #include "display/platform/headless/headless.h"
 #include "display/surface.h"
@@ -11,20 +12,20 @@ namespace {
 
 void OpenSurface() {
     HeadlessReset();
-    OpenScreen(530, 450, 32);
+    OpenScreen(kBoardWidth, kBoardHeight, 32);
 }
 
-// SetView over the whole 530 x 450 surface with a fill: one block fill per row.
+// SetView over the whole board-sized surface with a fill: one block fill per row.
 void BM_FullSurfaceFill(benchmark::State& state) {
     OpenSurface();
     Colour colour = 0;
     for (auto _ : state) {
-        SetView(0, 0, 529, 449, colour++, std::nullopt, 0);
+        SetView(0, 0, kBoardWidth - 1, kBoardHeight - 1, colour++, std::nullopt, 0);
         benchmark::ClobberMemory();
     }
-    const int64_t bytes = int64_t{530} * 450 * 4;
+    const int64_t bytes = int64_t{kBoardWidth} * kBoardHeight * 4;
     state.SetBytesProcessed(state.iterations() * bytes);
-    state.counters["pixels"] = 530 * 450;
+    state.counters["pixels"] = kBoardWidth * kBoardHeight;
     HeadlessReset();
 }
 BENCHMARK(BM_FullSurfaceFill);
@@ -48,7 +49,8 @@ void BM_SetGetPixelPairs(benchmark::State& state) {
     Colour sum = 0;
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i) {
-            float x = static_cast<float>(i % 530), y = static_cast<float>((i / 530) * 7 % 450);
+            float x = static_cast<float>(i % kBoardWidth),
+                  y = static_cast<float>((i / kBoardWidth) * 7 % kBoardHeight);
             SetPixel(x, y, static_cast<Colour>(i));
             sum += GetPixel(x, y);
         }
