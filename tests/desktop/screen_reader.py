@@ -282,6 +282,17 @@ class SpeechLog:
         return self.last_activity is None or time.time() - self.last_activity >= settle
 
 
+def _speak_first():
+    """Runs in a process of the real speech before it starts: the voice a listener hears does not
+    wait for the rest of a busy machine (espeak-ng synthesising behind other work stretched its
+    words by half and let them fall behind the dice). Only where the test may raise its priority,
+    as root in the CI; elsewhere the speech runs at the usual priority."""
+    try:
+        os.nice(-10)
+    except OSError:
+        pass
+
+
 class RealSpeech:
     """Orca for one X server (x) and session bus (bus), speaking through speech-dispatcher's
     espeak-ng module into the null sink of a private PulseAudio server, all in one temporary
@@ -319,7 +330,8 @@ class RealSpeech:
 
     def _start(self, command, env, errors):
         with open(self._file(errors), "w") as err:
-            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=err, stderr=err)
+            process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL, stdout=err, stderr=err,
+                                       preexec_fn=_speak_first)
         self._processes.append(process)
         return process
 
