@@ -24,7 +24,9 @@ How each figure is taken:
    "longtask", which reports tasks over 50 ms), as fast as the machine goes and with Chromium's
    processor slowed four times (Emulation.setCPUThrottlingRate, about a phone); medians.
 A goal missed is said with MISSED and makes the exit status 1."""
+import base64
 import gzip
+import json
 import os
 import statistics
 import subprocess
@@ -128,7 +130,149 @@ def first_ok(browser, site, slowdown):
     return delay, longest
 
 
+# What the DevTools protocol's trace records of the page: the tasks of its main thread, what ran in
+# them, and the JavaScript and WebAssembly functions the sampling profiler saw.
+TRACE_CATEGORIES = ",".join(["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline",
+                             "blink.user_timing", "v8.execute", "disabled-by-default-v8.cpu_profiler"])
+
+
+def trace_events(page):
+    """Ends the trace started on the page and returns its events."""
+    page.send("Tracing.end")
+    while True:
+        done = [e for e in page.events if e.get("method") == "Tracing.tracingComplete"]
+        if done:
+            break
+        page._note(json.loads(page.socket.recv()))
+    stream = done[0]["params"]["stream"]
+    text = ""
+    while True:
+        chunk = page.send("IO.read", handle=stream, size=1 << 20)
+        text += base64.b64decode(chunk["data"]).decode() if chunk.get("base64Encoded") else chunk["data"]
+        if chunk.get("eof"):
+            break
+    page.send("IO.close", handle=stream)
+    data = json.loads(text)
+    return data["traceEvents"] if isinstance(data, dict) else data
+
+
+def what_ran(event):
+    data = event.get("args", {}).get("data", {}) or {}
+    words = [event["name"]]
+    for key in ("type", "functionName", "url"):
+        if data.get(key):
+            words.append(str(data[key]).rsplit("/", 1)[-1] + (":%s" % data["lineNumber"] if key == "url" and
+                                                               data.get("lineNumber") else ""))
+    return " ".join(words)
+
+
+def long_tasks(events, limit_ms):
+    """The main thread's tasks over limit_ms from the first box until the pictures are drawn: for
+    each its start (ms after the first box), its length, the longest events in it and the functions
+    the profiler saw most often in it."""
+    marks = [e for e in events if e.get("name") == "kribbelnest-box" and e.get("cat") == "blink.user_timing"]
+    pid, tid = marks[0]["pid"], marks[0]["tid"]
+    first = min(e["ts"] for e in marks)
+    drawn = [e["ts"] for e in events if e.get("name") == "kribbelnest-pictures" and e["pid"] == pid]
+    end = max(drawn) if drawn else max(e["ts"] for e in events if e["pid"] == pid)
+    own = [e for e in events if e.get("pid") == pid and e.get("tid") == tid and e.get("ph") == "X" and "dur" in e]
+    tasks = [e for e in own if e["name"] in ("RunTask", "ThreadControllerImpl::RunTask")
+             and e["ts"] + e["dur"] > first and e["ts"] < end and e["dur"] > limit_ms * 1000]
+    # Nested RunTask events of one task: the outermost only.
+    tasks = [t for t in tasks if not any(o is not t and o["ts"] <= t["ts"] and o["ts"] + o["dur"] >= t["ts"] + t["dur"]
+                                         and o["dur"] > t["dur"] for o in tasks)]
+    # The profiler's samples: (time, node), each profile's clock from its start on.
+    nodes, samples, clock = {}, [], {}
+    for e in events:
+        if e.get("pid") != pid:
+            continue
+        if e.get("name") == "Profile":
+            clock[e["id"]] = e["args"]["data"]["startTime"]
+        elif e.get("name") == "ProfileChunk":
+            data = e["args"]["data"]
+            profile = data.get("cpuProfile", {})
+            for node in profile.get("nodes", []):
+                nodes[node["id"]] = node
+            at = clock.get(e["id"], e["ts"])
+            for sample, delta in zip(profile.get("samples", []), data.get("timeDeltas", [])):
+                at += delta
+                samples.append((at, sample))
+            clock[e["id"]] = at
+
+    def stack(node_id):
+        names = []
+        while node_id in nodes:
+            frame = nodes[node_id]["callFrame"]
+            names.append(frame.get("functionName") or "(%s)" % frame.get("url", "?").rsplit("/", 1)[-1])
+            node_id = nodes[node_id].get("parent")
+        return names
+
+    found = []
+    for task in sorted(tasks, key=lambda t: t["ts"]):
+        inside = [e for e in own if e is not task and e["ts"] >= task["ts"] and e["ts"] + e["dur"] <= task["ts"] + task["dur"]
+                  and e["name"] not in ("RunTask", "ThreadControllerImpl::RunTask")]
+        inside.sort(key=lambda e: -e["dur"])
+        counts = {}
+        for at, sample in samples:
+            if task["ts"] <= at <= task["ts"] + task["dur"]:
+                names = [n for n in stack(sample) if n not in ("(root)", "(program)")]
+                leaf = " < ".join(names[:3]) or "(idle or outside JavaScript)"
+                counts[leaf] = counts.get(leaf, 0) + 1
+        found.append(((task["ts"] - first) / 1000, task["dur"] / 1000,
+                      [(what_ran(e), e["dur"] / 1000) for e in inside[:8]],
+                      sorted(counts.items(), key=lambda item: -item[1])[:8]))
+    return found
+
+
+def traced_first_ok(browser, site, slowdown, limit_ms):
+    """As first_ok, under the DevTools trace: the long tasks named."""
+    page = browser.page()
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", cacheDisabled=True)
+    page.send("Network.setBypassServiceWorker", bypass=True)
+    page.emulate(800, 600, 1)
+    page.send("Page.addScriptToEvaluateOnNewDocument", source=FIRST_OK_PROBE)
+    if slowdown > 1:
+        page.send("Emulation.setCPUThrottlingRate", rate=slowdown)
+    page.send("Tracing.start", categories=TRACE_CATEGORIES, transferMode="ReturnAsStream")
+    page.navigate(site.url)
+    page.wait_for("document.body && document.body.dataset.waiting === 'box'", 120)
+    page.key("Enter")
+    page.wait_for("performance.getEntriesByName('kribbelnest-box').length >= 2", 120)
+    page.wait_for("performance.getEntriesByName('kribbelnest-pictures').length > 0", 120)
+    delay = page.evaluate("performance.getEntriesByName('kribbelnest-box')[1].startTime-kbEnter")
+    events = trace_events(page)
+    page.send("Emulation.setCPUThrottlingRate", rate=1)
+    page.close()
+    return delay, long_tasks(events, limit_ms)
+
+
+def trace_main(folder, slowdown, runs, limit_ms=50):
+    """measure/web.py --trace SITE [SLOWDOWN] [RUNS]: names the page's long tasks from the first box
+    until the pictures are drawn, with Enter pressed at once on the first box."""
+    site = chromium.Site(folder)
+    browser = chromium.Browser()
+    try:
+        for run in range(runs):
+            delay, found = traced_first_ok(browser, site, slowdown, limit_ms)
+            print("run %d, processor slowed %d times: Enter to the second box %.0f ms; %d tasks over %d ms" % (
+                run + 1, slowdown, delay, len(found), limit_ms))
+            for start, length, inside, functions in found:
+                print("  task at %+.0f ms from the first box, %.0f ms long" % (start, length))
+                for name, ms in inside:
+                    print("    %6.1f ms  %s" % (ms, name))
+                for name, count in functions:
+                    print("    %4d samples  %s" % (count, name))
+    finally:
+        browser.close()
+        site.stop()
+    return 0
+
+
 def main():
+    if sys.argv[1] == "--trace":
+        return trace_main(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 4,
+                          int(sys.argv[4]) if len(sys.argv) > 4 else 1)
     folder, game = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     missed = []

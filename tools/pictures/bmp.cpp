@@ -9,6 +9,7 @@ std::vector<uint8_t> BmpBytes(const Image& image, int bitsPerPixel) {
     uint32_t rowBytes = (static_cast<uint32_t>(image.Width()) * bytesPerPixel + 3) & ~3u;
     uint32_t pixelBytes = rowBytes * image.Height();
     std::vector<uint8_t> out;
+    out.reserve(14 + 40 + pixelBytes);
     out.push_back('B');
     out.push_back('M');
     PutLittleEndian(out, 14 + 40 + pixelBytes, 4);
