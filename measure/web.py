@@ -133,7 +133,7 @@ def first_ok(browser, site, slowdown):
 # What the DevTools protocol's trace records of the page: the tasks of its main thread, what ran in
 # them, and the JavaScript and WebAssembly functions the sampling profiler saw.
 TRACE_CATEGORIES = ",".join(["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline",
-                             "blink.user_timing", "v8.execute", "disabled-by-default-v8.cpu_profiler"])
+                             "blink.user_timing", "v8.execute", "disabled-by-default-v8.cpu_profiler", "v8.wasm", "disabled-by-default-v8.wasm.detailed"])
 
 
 def trace_events(page):

@@ -269,13 +269,14 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
     Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
 }
 
-// DrawRecess in parts, for the board's steps: part 0 to kRecessBands - 1 its fill in bands of
-// rows (as Paint does, pixel for pixel), then the shade in three parts (each a pass of its blur),
-// then the lip. The area and the shade are kept between the parts of the one recess being drawn.
-constexpr int kRecessBand = 90;
+// DrawRecess in parts, for the board's steps: part 0 the area, parts 1 to kRecessBands its fill in
+// bands of rows (as Paint does, pixel for pixel), then the shade in parts (the inverted area, moved, each
+// pass of its blur, painted), then the lip in two. The masks are kept between the parts of the
+// one recess being drawn.
+constexpr int kRecessBand = 30;
 constexpr int kRecessBands = (kBoardHeight + kRecessBand - 1) / kRecessBand;
-constexpr int kRecessShadeParts = 3;
-constexpr int kRecessParts = kRecessBands + kRecessShadeParts + 1;
+constexpr int kRecessShadeParts = 6;
+constexpr int kRecessParts = 1 + kRecessBands + kRecessShadeParts + 2;
 std::optional<Mask> recessArea;
 std::optional<Mask> recessShade;
 
@@ -283,31 +284,40 @@ template <typename ColourAt>
 void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill, float depth) {
     // As DrawRecess: the masks cover the recess and room around it.
     constexpr int kMargin = 24;
-    if (!recessArea) recessArea = BoxMask(image, box, radius, kMargin);
+    if (part == 0) {
+        recessArea = BoxMask(image, box, radius, kMargin);
+        return;
+    }
     const Mask& area = *recessArea;
+    --part;
     if (part < kRecessBands) {
         for (int y = part * kRecessBand; y < std::min((part + 1) * kRecessBand, image.Height()); ++y)
             for (int x = 0; x < image.Width(); ++x) {
                 float m = area.At(x, y);
                 if (m > 0.0005f) image.Blend(x, y, fill(x + 0.5f, y + 0.5f), m);
             }
-    } else if (part < kRecessBands + kRecessShadeParts) {
-        if (part == kRecessBands) {
-            recessShade = area;
-            recessShade->Invert();
-            recessShade = recessShade->Shifted(2, 3);
-        }
-        recessShade->BlurPass(3);
-        if (part == kRecessBands + kRecessShadeParts - 1) {
-            recessShade->Within(area);
-            Paint(image, *recessShade, Rgb{0, 0, 0}, depth);
-            recessShade.reset();
-        }
+        return;
+    }
+    part -= kRecessBands;
+    if (part == 0) {
+        recessShade = area;
+        recessShade->Invert();
+    } else if (part == 1) {
+        recessShade = recessShade->Shifted(2, 3);
+    } else if (part < kRecessShadeParts - 1) {
+        recessShade->BlurPass(3);  // three passes make Blur(3)
+    } else if (part == kRecessShadeParts - 1) {
+        recessShade->Within(area);
+        Paint(image, *recessShade, Rgb{0, 0, 0}, depth);
+    } else if (part == kRecessShadeParts) {
+        recessShade =
+            BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1, kMargin - 1);
+        recessShade->Cut(area);
     } else {
-        Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1, kMargin - 1);
-        lip.Cut(area);
+        Mask& lip = *recessShade;
         lip.Within(area.Shifted(1, 1));
         Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
+        recessShade.reset();
         recessArea.reset();
     }
 }
@@ -388,7 +398,7 @@ bool DrawBoardStep(Image& board, int step) {
     int at = 0;
     auto next = [&] { return step == at++; };
     // The wooden table frame and the control bar at the top, in bands of rows.
-    constexpr int kWoodBand = 50;
+    constexpr int kWoodBand = 25;
     for (int band = 0; band < kBoardHeight; band += kWoodBand)
         if (next()) {
             for (int y = band; y < std::min(band + kWoodBand, kBoardHeight); ++y)

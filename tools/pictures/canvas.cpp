@@ -41,7 +41,8 @@ float RoundRectDistance(float px, float py, float x0, float y0, float x1, float 
     }
     float qx = std::fabs(dx) - ((x1 - x0) / 2 - radius);
     float qy = std::fabs(dy) - ((y1 - y0) / 2 - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    // Inside both edges' reach the distance beyond the corner is 0 (as hypot would say).
+    float outside = qx > 0 || qy > 0 ? std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) : 0.0f;
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
@@ -87,8 +88,13 @@ Mask& Mask::Text(int x, int y, std::string_view text, int scaleX, int scaleY, bo
 
 Mask Mask::Shifted(int dx, int dy) const {
     Mask out(left_, top_, width_, height_);
-    for (int y = top_; y < top_ + height_; ++y)
-        for (int x = left_; x < left_ + width_; ++x) out.v_[Index(x, y)] = At(x - dx, y - dy);
+    // Row by row, the columns that come from within the part; the rest stays 0.
+    int first = std::max(0, dx), last = std::min(width_, width_ + dx);
+    for (int y = std::max(0, dy); y < std::min(height_, height_ + dy); ++y)
+        if (first < last)
+            std::copy(v_.begin() + Index(left_ + first - dx, top_ + y - dy),
+                      v_.begin() + Index(left_ + last - dx, top_ + y - dy),
+                      out.v_.begin() + Index(left_ + first, top_ + y));
     return out;
 }
 
