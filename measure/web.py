@@ -5,6 +5,8 @@ against the native game's start to its first box, the page's processor time whil
 waits for input against a blank page, and the time from an input event to the new die drawn.
 
 Usage: measure/web.py SITE_FOLDER NATIVE_GAME [RUNS]   (Debian's /usr/bin/python3)
+       measure/web.py --first-ok SITE_FOLDER [RUNS]    (only Enter on the first box)
+       measure/web.py --trace SITE_FOLDER [SLOWDOWN] [RUNS]   (names the long tasks while drawing)
 
 How each figure is taken:
  - bytes: every file of the site compressed with gzip -9 (what a server that compresses sends),
@@ -22,7 +24,12 @@ How each figure is taken:
    from the key's event.timeStamp to the second box's performance.mark, and the longest task of
    the page's main thread from the first box until the pictures are drawn (PerformanceObserver,
    "longtask", which reports tasks over 50 ms), as fast as the machine goes and with Chromium's
-   processor slowed four times (Emulation.setCPUThrottlingRate, about a phone); medians.
+   processor slowed four times (Emulation.setCPUThrottlingRate, about a phone); medians. Beside
+   it the longest of the tasks begun after the first box's mark: the task that shows the box ends
+   before the box is on the screen, so no key can wait for it.
+ - --trace: the DevTools protocol's trace (Tracing.start with the timeline's categories and the
+   sampling profiler) of the same: each task over 50 ms with the longest events in it and the
+   functions the profiler saw most in it (build with --profiling-funcs for the WebAssembly's names).
 A goal missed is said with MISSED and makes the exit status 1."""
 import base64
 import gzip
@@ -118,16 +125,37 @@ def first_ok(browser, site, slowdown):
     page.key("Enter")
     page.wait_for("performance.getEntriesByName('kribbelnest-box').length >= 2", 120)
     page.wait_for("performance.getEntriesByName('kribbelnest-pictures').length > 0", 120)
-    delay, longest = page.evaluate(
+    delay, longest, after = page.evaluate(
         "(function(){var boxes=performance.getEntriesByName('kribbelnest-box');"
         "var drawn=performance.getEntriesByName('kribbelnest-pictures')[0];"
-        "var end=drawn.startTime+drawn.duration;var longest=0;"
+        "var end=drawn.startTime+drawn.duration;var longest=0,after=0;"
         "kbLongTasks.forEach(function(t){if(t[0]+t[1]>boxes[0].startTime&&t[0]<end)"
-        "longest=Math.max(longest,t[1]);});"
-        "return [boxes[1].startTime-kbEnter, longest];})()")
+        "longest=Math.max(longest,t[1]);if(t[0]>boxes[0].startTime&&t[0]<end)after=Math.max(after,t[1]);});"
+        "return [boxes[1].startTime-kbEnter, longest, after];})()")
     page.send("Emulation.setCPUThrottlingRate", rate=1)
     page.close()
-    return delay, longest
+    return delay, longest, after
+
+
+def first_ok_figures(browser, site, runs):
+    """Enter on the first box at the processor's own speed and slowed four times: prints the
+    figures and returns whether Enter was handled within 100 ms in every run slowed four times."""
+    every = True
+    for slowdown in (1, 4):
+        figures = [first_ok(browser, site, slowdown) for _ in range(runs)]
+        delays = [f[0] for f in figures]
+        longest = [f[1] for f in figures]
+        after = [f[2] for f in figures]
+        print("Enter on the first box to the second box, processor %s: %.0f ms median (%s); longest task "
+              "from the first box until the pictures are drawn %.0f ms median (%s; 0: none over 50 ms), of "
+              "those begun after the first box (the box on the screen) %.0f ms median (%s)" % (
+                  "as it is" if slowdown == 1 else "slowed %d times" % slowdown, statistics.median(delays),
+                  ", ".join("%.0f" % d for d in delays), statistics.median(longest),
+                  ", ".join("%.0f" % t for t in longest), statistics.median(after),
+                  ", ".join("%.0f" % t for t in after)))
+        if slowdown == 4:
+            every = max(delays) <= 100
+    return every
 
 
 # What the DevTools protocol's trace records of the page: the tasks of its main thread, what ran in
@@ -269,7 +297,23 @@ def trace_main(folder, slowdown, runs, limit_ms=50):
     return 0
 
 
+def first_ok_main(folder, runs):
+    """measure/web.py --first-ok SITE [RUNS]: only the figures of Enter on the first box."""
+    site = chromium.Site(folder)
+    browser = chromium.Browser()
+    try:
+        every = first_ok_figures(browser, site, runs)
+    finally:
+        browser.close()
+        site.stop()
+    print("  %s (goal Enter handled within 100 ms in every run, processor slowed 4 times)" % (
+        "met" if every else "MISSED"))
+    return 0 if every else 1
+
+
 def main():
+    if sys.argv[1] == "--first-ok":
+        return first_ok_main(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 5)
     if sys.argv[1] == "--trace":
         return trace_main(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 4,
                           int(sys.argv[4]) if len(sys.argv) > 4 else 1)
@@ -320,17 +364,7 @@ def main():
             statistics.median(drawing_times), ", ".join("%.0f" % t for t in drawing_times)))
 
         # Enter on the first box while the pictures are drawn.
-        for slowdown in (1, 4):
-            figures = [first_ok(browser, site, slowdown) for _ in range(runs)]
-            delays = [f[0] for f in figures]
-            longest = [f[1] for f in figures]
-            print("Enter on the first box to the second box, processor %s: %.0f ms median (%s); longest task "
-                  "while drawing %.0f ms median (%s; 0: none over 50 ms)" % (
-                      "as it is" if slowdown == 1 else "slowed %d times" % slowdown, statistics.median(delays),
-                      ", ".join("%.0f" % d for d in delays), statistics.median(longest),
-                      ", ".join("%.0f" % t for t in longest)))
-            if slowdown == 4:
-                goal(statistics.median(delays) <= 100, "Enter handled within 100 ms, processor slowed 4 times")
+        goal(first_ok_figures(browser, site, runs), "Enter handled within 100 ms in every run, processor slowed 4 times")
 
         # Processor time while the game waits for input, against a blank page: each alone in the
         # browser, after 2 s of rest.
