@@ -5,7 +5,7 @@ against the native game's start to its first box, the page's processor time whil
 waits for input against a blank page, and the time from an input event to the new die drawn.
 
 Usage: measure/web.py SITE_FOLDER NATIVE_GAME [RUNS]   (Debian's /usr/bin/python3)
-       measure/web.py --first-ok SITE_FOLDER [RUNS]    (only Enter on the first box)
+       measure/web.py --first-ok SITE_FOLDER [RUNS]    (only the drawing and Enter on the first box)
        measure/web.py --trace SITE_FOLDER [SLOWDOWN] [RUNS]   (names the long tasks while drawing)
 
 How each figure is taken:
@@ -298,10 +298,14 @@ def trace_main(folder, slowdown, runs, limit_ms=50):
 
 
 def first_ok_main(folder, runs):
-    """measure/web.py --first-ok SITE [RUNS]: only the figures of Enter on the first box."""
+    """measure/web.py --first-ok SITE [RUNS]: only the time drawing the pictures and the figures of
+    Enter on the first box."""
     site = chromium.Site(folder)
     browser = chromium.Browser()
     try:
+        drawing = [web_first_box(browser, site)[2] for _ in range(runs)]
+        print("drawing the pictures while the first box shows: %.0f ms median (%s)" % (
+            statistics.median(drawing), ", ".join("%.0f" % t for t in drawing)))
         every = first_ok_figures(browser, site, runs)
     finally:
         browser.close()
