@@ -270,9 +270,9 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
 }
 
 // DrawRecess in parts, for the board's steps: part 0 the area, parts 1 to kRecessBands its fill in
-// bands of rows (as Paint does, pixel for pixel), then the shade in parts (the inverted area, moved, each
-// pass of its blur, painted), then the lip in two. The masks are kept between the parts of the
-// one recess being drawn.
+// bands of rows (as Paint does, pixel for pixel), then the shade in parts (the inverted area, moved,
+// each pass of its blur, painted), then the lip in two. The masks are kept between the parts of
+// the one recess being drawn.
 constexpr int kRecessBand = 30;
 constexpr int kRecessBands = (kBoardHeight + kRecessBand - 1) / kRecessBand;
 constexpr int kRecessShadeParts = 6;
