@@ -5,6 +5,8 @@ against the native game's start to its first box, the page's processor time whil
 waits for input against a blank page, and the time from an input event to the new die drawn.
 
 Usage: measure/web.py SITE_FOLDER NATIVE_GAME [RUNS]   (Debian's /usr/bin/python3)
+       measure/web.py --first-ok SITE_FOLDER [RUNS]    (only the drawing and Enter on the first box)
+       measure/web.py --trace SITE_FOLDER [SLOWDOWN] [RUNS]   (names the long tasks while drawing)
 
 How each figure is taken:
  - bytes: every file of the site compressed with gzip -9 (what a server that compresses sends),
@@ -22,9 +24,16 @@ How each figure is taken:
    from the key's event.timeStamp to the second box's performance.mark, and the longest task of
    the page's main thread from the first box until the pictures are drawn (PerformanceObserver,
    "longtask", which reports tasks over 50 ms), as fast as the machine goes and with Chromium's
-   processor slowed four times (Emulation.setCPUThrottlingRate, about a phone); medians.
+   processor slowed four times (Emulation.setCPUThrottlingRate, about a phone); medians. Beside
+   it the longest of the tasks begun after the first box's mark: the task that shows the box ends
+   before the box is on the screen, so no key can wait for it.
+ - --trace: the DevTools protocol's trace (Tracing.start with the timeline's categories and the
+   sampling profiler) of the same: each task over 50 ms with the longest events in it and the
+   functions the profiler saw most in it (build with --profiling-funcs for the WebAssembly's names).
 A goal missed is said with MISSED and makes the exit status 1."""
+import base64
 import gzip
+import json
 import os
 import statistics
 import subprocess
@@ -116,19 +125,202 @@ def first_ok(browser, site, slowdown):
     page.key("Enter")
     page.wait_for("performance.getEntriesByName('kribbelnest-box').length >= 2", 120)
     page.wait_for("performance.getEntriesByName('kribbelnest-pictures').length > 0", 120)
-    delay, longest = page.evaluate(
+    delay, longest, after = page.evaluate(
         "(function(){var boxes=performance.getEntriesByName('kribbelnest-box');"
         "var drawn=performance.getEntriesByName('kribbelnest-pictures')[0];"
-        "var end=drawn.startTime+drawn.duration;var longest=0;"
+        "var end=drawn.startTime+drawn.duration;var longest=0,after=0;"
         "kbLongTasks.forEach(function(t){if(t[0]+t[1]>boxes[0].startTime&&t[0]<end)"
-        "longest=Math.max(longest,t[1]);});"
-        "return [boxes[1].startTime-kbEnter, longest];})()")
+        "longest=Math.max(longest,t[1]);if(t[0]>boxes[0].startTime&&t[0]<end)after=Math.max(after,t[1]);});"
+        "return [boxes[1].startTime-kbEnter, longest, after];})()")
     page.send("Emulation.setCPUThrottlingRate", rate=1)
     page.close()
-    return delay, longest
+    return delay, longest, after
+
+
+def first_ok_figures(browser, site, runs):
+    """Enter on the first box at the processor's own speed and slowed four times: prints the
+    figures and returns whether Enter was handled within 100 ms in every run slowed four times."""
+    every = True
+    for slowdown in (1, 4):
+        figures = [first_ok(browser, site, slowdown) for _ in range(runs)]
+        delays = [f[0] for f in figures]
+        longest = [f[1] for f in figures]
+        after = [f[2] for f in figures]
+        print("Enter on the first box to the second box, processor %s: %.0f ms median (%s); longest task "
+              "from the first box until the pictures are drawn %.0f ms median (%s; 0: none over 50 ms), of "
+              "those begun after the first box (the box on the screen) %.0f ms median (%s)" % (
+                  "as it is" if slowdown == 1 else "slowed %d times" % slowdown, statistics.median(delays),
+                  ", ".join("%.0f" % d for d in delays), statistics.median(longest),
+                  ", ".join("%.0f" % t for t in longest), statistics.median(after),
+                  ", ".join("%.0f" % t for t in after)))
+        if slowdown == 4:
+            every = max(delays) <= 100
+    return every
+
+
+# What the DevTools protocol's trace records of the page: the tasks of its main thread, what ran in
+# them, and the JavaScript and WebAssembly functions the sampling profiler saw.
+TRACE_CATEGORIES = ",".join(["toplevel", "devtools.timeline", "disabled-by-default-devtools.timeline",
+                             "blink.user_timing", "v8.execute", "disabled-by-default-v8.cpu_profiler", "v8.wasm", "disabled-by-default-v8.wasm.detailed"])
+
+
+def trace_events(page):
+    """Ends the trace started on the page and returns its events."""
+    page.send("Tracing.end")
+    while True:
+        done = [e for e in page.events if e.get("method") == "Tracing.tracingComplete"]
+        if done:
+            break
+        page._note(json.loads(page.socket.recv()))
+    stream = done[0]["params"]["stream"]
+    text = ""
+    while True:
+        chunk = page.send("IO.read", handle=stream, size=1 << 20)
+        text += base64.b64decode(chunk["data"]).decode() if chunk.get("base64Encoded") else chunk["data"]
+        if chunk.get("eof"):
+            break
+    page.send("IO.close", handle=stream)
+    data = json.loads(text)
+    return data["traceEvents"] if isinstance(data, dict) else data
+
+
+def what_ran(event):
+    data = event.get("args", {}).get("data", {}) or {}
+    words = [event["name"]]
+    for key in ("type", "functionName", "url"):
+        if data.get(key):
+            words.append(str(data[key]).rsplit("/", 1)[-1] + (":%s" % data["lineNumber"] if key == "url" and
+                                                               data.get("lineNumber") else ""))
+    return " ".join(words)
+
+
+def long_tasks(events, limit_ms):
+    """The main thread's tasks over limit_ms from the first box until the pictures are drawn: for
+    each its start (ms after the first box), its length, the longest events in it and the functions
+    the profiler saw most often in it."""
+    marks = [e for e in events if e.get("name") == "kribbelnest-box" and e.get("cat") == "blink.user_timing"]
+    pid, tid = marks[0]["pid"], marks[0]["tid"]
+    first = min(e["ts"] for e in marks)
+    drawn = [e["ts"] for e in events if e.get("name") == "kribbelnest-pictures" and e["pid"] == pid]
+    end = max(drawn) if drawn else max(e["ts"] for e in events if e["pid"] == pid)
+    own = [e for e in events if e.get("pid") == pid and e.get("tid") == tid and e.get("ph") == "X" and "dur" in e]
+    tasks = [e for e in own if e["name"] in ("RunTask", "ThreadControllerImpl::RunTask")
+             and e["ts"] + e["dur"] > first and e["ts"] < end and e["dur"] > limit_ms * 1000]
+    # Nested RunTask events of one task: the outermost only.
+    tasks = [t for t in tasks if not any(o is not t and o["ts"] <= t["ts"] and o["ts"] + o["dur"] >= t["ts"] + t["dur"]
+                                         and o["dur"] > t["dur"] for o in tasks)]
+    # The profiler's samples: (time, node), each profile's clock from its start on.
+    nodes, samples, clock = {}, [], {}
+    for e in events:
+        if e.get("pid") != pid:
+            continue
+        if e.get("name") == "Profile":
+            clock[e["id"]] = e["args"]["data"]["startTime"]
+        elif e.get("name") == "ProfileChunk":
+            data = e["args"]["data"]
+            profile = data.get("cpuProfile", {})
+            for node in profile.get("nodes", []):
+                nodes[node["id"]] = node
+            at = clock.get(e["id"], e["ts"])
+            for sample, delta in zip(profile.get("samples", []), data.get("timeDeltas", [])):
+                at += delta
+                samples.append((at, sample))
+            clock[e["id"]] = at
+
+    def stack(node_id):
+        names = []
+        while node_id in nodes:
+            frame = nodes[node_id]["callFrame"]
+            names.append(frame.get("functionName") or "(%s)" % frame.get("url", "?").rsplit("/", 1)[-1])
+            node_id = nodes[node_id].get("parent")
+        return names
+
+    found = []
+    for task in sorted(tasks, key=lambda t: t["ts"]):
+        inside = [e for e in own if e is not task and e["ts"] >= task["ts"] and e["ts"] + e["dur"] <= task["ts"] + task["dur"]
+                  and e["name"] not in ("RunTask", "ThreadControllerImpl::RunTask")]
+        inside.sort(key=lambda e: -e["dur"])
+        counts = {}
+        for at, sample in samples:
+            if task["ts"] <= at <= task["ts"] + task["dur"]:
+                names = [n for n in stack(sample) if n not in ("(root)", "(program)")]
+                leaf = " < ".join(names[:3]) or "(idle or outside JavaScript)"
+                counts[leaf] = counts.get(leaf, 0) + 1
+        found.append(((task["ts"] - first) / 1000, task["dur"] / 1000,
+                      [(what_ran(e), e["dur"] / 1000) for e in inside[:8]],
+                      sorted(counts.items(), key=lambda item: -item[1])[:8]))
+    return found
+
+
+def traced_first_ok(browser, site, slowdown, limit_ms):
+    """As first_ok, under the DevTools trace: the long tasks named."""
+    page = browser.page()
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", cacheDisabled=True)
+    page.send("Network.setBypassServiceWorker", bypass=True)
+    page.emulate(800, 600, 1)
+    page.send("Page.addScriptToEvaluateOnNewDocument", source=FIRST_OK_PROBE)
+    if slowdown > 1:
+        page.send("Emulation.setCPUThrottlingRate", rate=slowdown)
+    page.send("Tracing.start", categories=TRACE_CATEGORIES, transferMode="ReturnAsStream")
+    page.navigate(site.url)
+    page.wait_for("document.body && document.body.dataset.waiting === 'box'", 120)
+    page.key("Enter")
+    page.wait_for("performance.getEntriesByName('kribbelnest-box').length >= 2", 120)
+    page.wait_for("performance.getEntriesByName('kribbelnest-pictures').length > 0", 120)
+    delay = page.evaluate("performance.getEntriesByName('kribbelnest-box')[1].startTime-kbEnter")
+    events = trace_events(page)
+    page.send("Emulation.setCPUThrottlingRate", rate=1)
+    page.close()
+    return delay, long_tasks(events, limit_ms)
+
+
+def trace_main(folder, slowdown, runs, limit_ms=50):
+    """measure/web.py --trace SITE [SLOWDOWN] [RUNS]: names the page's long tasks from the first box
+    until the pictures are drawn, with Enter pressed at once on the first box."""
+    site = chromium.Site(folder)
+    browser = chromium.Browser()
+    try:
+        for run in range(runs):
+            delay, found = traced_first_ok(browser, site, slowdown, limit_ms)
+            print("run %d, processor slowed %d times: Enter to the second box %.0f ms; %d tasks over %d ms" % (
+                run + 1, slowdown, delay, len(found), limit_ms))
+            for start, length, inside, functions in found:
+                print("  task at %+.0f ms from the first box, %.0f ms long" % (start, length))
+                for name, ms in inside:
+                    print("    %6.1f ms  %s" % (ms, name))
+                for name, count in functions:
+                    print("    %4d samples  %s" % (count, name))
+    finally:
+        browser.close()
+        site.stop()
+    return 0
+
+
+def first_ok_main(folder, runs):
+    """measure/web.py --first-ok SITE [RUNS]: only the time drawing the pictures and the figures of
+    Enter on the first box."""
+    site = chromium.Site(folder)
+    browser = chromium.Browser()
+    try:
+        drawing = [web_first_box(browser, site)[2] for _ in range(runs)]
+        print("drawing the pictures while the first box shows: %.0f ms median (%s)" % (
+            statistics.median(drawing), ", ".join("%.0f" % t for t in drawing)))
+        every = first_ok_figures(browser, site, runs)
+    finally:
+        browser.close()
+        site.stop()
+    print("  %s (goal Enter handled within 100 ms in every run, processor slowed 4 times)" % (
+        "met" if every else "MISSED"))
+    return 0 if every else 1
 
 
 def main():
+    if sys.argv[1] == "--first-ok":
+        return first_ok_main(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 5)
+    if sys.argv[1] == "--trace":
+        return trace_main(sys.argv[2], int(sys.argv[3]) if len(sys.argv) > 3 else 4,
+                          int(sys.argv[4]) if len(sys.argv) > 4 else 1)
     folder, game = sys.argv[1], sys.argv[2]
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
     missed = []
@@ -176,17 +368,7 @@ def main():
             statistics.median(drawing_times), ", ".join("%.0f" % t for t in drawing_times)))
 
         # Enter on the first box while the pictures are drawn.
-        for slowdown in (1, 4):
-            figures = [first_ok(browser, site, slowdown) for _ in range(runs)]
-            delays = [f[0] for f in figures]
-            longest = [f[1] for f in figures]
-            print("Enter on the first box to the second box, processor %s: %.0f ms median (%s); longest task "
-                  "while drawing %.0f ms median (%s; 0: none over 50 ms)" % (
-                      "as it is" if slowdown == 1 else "slowed %d times" % slowdown, statistics.median(delays),
-                      ", ".join("%.0f" % d for d in delays), statistics.median(longest),
-                      ", ".join("%.0f" % t for t in longest)))
-            if slowdown == 4:
-                goal(statistics.median(delays) <= 100, "Enter handled within 100 ms, processor slowed 4 times")
+        goal(first_ok_figures(browser, site, runs), "Enter handled within 100 ms in every run, processor slowed 4 times")
 
         # Processor time while the game waits for input, against a blank page: each alone in the
         # browser, after 2 s of rest.

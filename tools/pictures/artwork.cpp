@@ -133,7 +133,16 @@ void DrawDie(Image& image, float cx, float cy, const DieShape& shape, float angl
     float size = shape.size;
     float half = size / 2;
     float radius = shape.radius;
-    Mask body(image.Width(), image.Height());
+    // The masks cover only the part of the image the die reaches, turned any way, with its
+    // shadow: on the board a die is a small part of it.
+    int reach = static_cast<int>(std::ceil(size * 0.75f)) +
+                std::max(std::abs(shape.shadowX), std::abs(shape.shadowY)) + 3 * shape.shadowBlur + 4;
+    int left = std::max(0, static_cast<int>(std::floor(cx)) - reach);
+    int top = std::max(0, static_cast<int>(std::floor(cy)) - reach);
+    int right = std::min(image.Width(), static_cast<int>(std::floor(cx)) + reach + 1);
+    int bottom = std::min(image.Height(), static_cast<int>(std::floor(cy)) + reach + 1);
+    auto blank = [&] { return Mask(left, top, right - left, bottom - top); };
+    Mask body = blank();
     body.RoundRect(cx - half, cy - half, cx + half, cy + half, radius, angle);
     if (withShadow) Shadow(image, body, shape.shadowX, shape.shadowY, shape.shadowBlur, shape.shadowOpacity);
 
@@ -145,7 +154,7 @@ void DrawDie(Image& image, float cx, float cy, const DieShape& shape, float angl
     Paint(image, body, faceShade);
 
     // A bright rim along the upper left and a dark one along the lower right round the edges off.
-    Mask inner(image.Width(), image.Height());
+    Mask inner = blank();
     float rim = shape.rim;
     inner.RoundRect(cx - half + rim, cy - half + rim, cx + half - rim, cy + half - rim,
                     radius - shape.rimCorner, angle);
@@ -160,7 +169,7 @@ void DrawDie(Image& image, float cx, float cy, const DieShape& shape, float angl
 
     // Dark outline just inside the edge.
     Mask outline = body;
-    Mask inside(image.Width(), image.Height());
+    Mask inside = blank();
     float line = shape.outline;
     inside.RoundRect(cx - half + line, cy - half + line, cx + half - line, cy + half - line, radius - line,
                      angle);
@@ -172,12 +181,12 @@ void DrawDie(Image& image, float cx, float cy, const DieShape& shape, float angl
     for (auto [px, py] : Pips(value, quarterTurn)) {
         float x = cx + (px * step) * c - (py * step) * s;
         float y = cy + (px * step) * s + (py * step) * c;
-        Mask pip(image.Width(), image.Height());
+        Mask pip = blank();
         pip.Circle(x, y, pipRadius);
         Paint(image, pip, look.pip);
         // The hollow catches a little shade along its upper edge.
         Mask shade = pip;
-        Mask lit(image.Width(), image.Height());
+        Mask lit = blank();
         lit.Circle(x + shape.pipShadeX, y + shape.pipShadeY, pipRadius * 0.95f);
         shade.Cut(lit);
         Paint(image, shade, look.pipShade, 0.6f);
@@ -228,10 +237,24 @@ Mask BoxMask(const Image& image, Box box, float radius) {
     return mask;
 }
 
+// The same on only the part of the image within margin pixels around the box (Mask's parts).
+Mask BoxMask(const Image& image, Box box, float radius, int margin) {
+    int left = std::max(0, static_cast<int>(std::floor(box.x0)) - margin);
+    int top = std::max(0, static_cast<int>(std::floor(box.y0)) - margin);
+    int right = std::min(image.Width(), static_cast<int>(std::ceil(box.x1)) + margin);
+    int bottom = std::min(image.Height(), static_cast<int>(std::ceil(box.y1)) + margin);
+    Mask mask(left, top, right - left, bottom - top);
+    mask.RoundRect(box.x0, box.y0, box.x1, box.y1, radius);
+    return mask;
+}
+
 // A recess: the inside is painted by fill, the upper and left inner edges lie in shadow.
 template <typename ColourAt>
 void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth) {
-    Mask area = BoxMask(image, box, radius);
+    // The masks cover the recess and enough around it that the inverted area, moved and blurred,
+    // is whole where the shade falls: the ground outside their part never reaches the recess.
+    constexpr int kMargin = 24;
+    Mask area = BoxMask(image, box, radius, kMargin);
     Paint(image, area, fill);
     Mask shade = area;
     shade.Invert();
@@ -240,57 +263,78 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
     shade.Within(area);
     Paint(image, shade, Rgb{0, 0, 0}, depth);
     // A thin light line along the lower edge, where the surface turns towards the light.
-    Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1);
+    Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1, kMargin - 1);
     lip.Cut(area);
     lip.Within(area.Shifted(1, 1));
     Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
 }
 
-// DrawRecess in parts, for the board's steps: part 0 to kRecessBands - 1 its fill in bands of
-// rows (as Paint does, pixel for pixel), then the shade, then the lip. The area is kept between
-// the parts of the one recess being drawn.
-constexpr int kRecessBand = 90;
+// DrawRecess in parts, for the board's steps: part 0 the area, parts 1 to kRecessBands its fill in
+// bands of rows (as Paint does, pixel for pixel), then the shade in parts (the inverted area, moved,
+// each pass of its blur, painted), then the lip in two. The masks are kept between the parts of
+// the one recess being drawn.
+constexpr int kRecessBand = 30;
 constexpr int kRecessBands = (kBoardHeight + kRecessBand - 1) / kRecessBand;
-constexpr int kRecessParts = kRecessBands + 2;
+constexpr int kRecessShadeParts = 6;
+constexpr int kRecessParts = 1 + kRecessBands + kRecessShadeParts + 2;
 std::optional<Mask> recessArea;
+std::optional<Mask> recessShade;
 
 template <typename ColourAt>
 void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill, float depth) {
-    if (!recessArea) recessArea = BoxMask(image, box, radius);
+    // As DrawRecess: the masks cover the recess and room around it.
+    constexpr int kMargin = 24;
+    if (part == 0) {
+        recessArea = BoxMask(image, box, radius, kMargin);
+        return;
+    }
     const Mask& area = *recessArea;
+    --part;
     if (part < kRecessBands) {
         for (int y = part * kRecessBand; y < std::min((part + 1) * kRecessBand, image.Height()); ++y)
             for (int x = 0; x < image.Width(); ++x) {
                 float m = area.At(x, y);
                 if (m > 0.0005f) image.Blend(x, y, fill(x + 0.5f, y + 0.5f), m);
             }
-    } else if (part == kRecessBands) {
-        Mask shade = area;
-        shade.Invert();
-        shade = shade.Shifted(2, 3);
-        shade.Blur(3);
-        shade.Within(area);
-        Paint(image, shade, Rgb{0, 0, 0}, depth);
+        return;
+    }
+    part -= kRecessBands;
+    if (part == 0) {
+        recessShade = area;
+        recessShade->Invert();
+    } else if (part == 1) {
+        recessShade = recessShade->Shifted(2, 3);
+    } else if (part < kRecessShadeParts - 1) {
+        recessShade->BlurPass(3);  // three passes make Blur(3)
+    } else if (part == kRecessShadeParts - 1) {
+        recessShade->Within(area);
+        Paint(image, *recessShade, Rgb{0, 0, 0}, depth);
+    } else if (part == kRecessShadeParts) {
+        recessShade =
+            BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1, kMargin - 1);
+        recessShade->Cut(area);
     } else {
-        Mask lip = BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1);
-        lip.Cut(area);
+        Mask& lip = *recessShade;
         lip.Within(area.Shifted(1, 1));
         Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
+        recessShade.reset();
         recessArea.reset();
     }
 }
 
 // A raised button with a cream face, a soft shadow and a bevelled edge.
-Mask DrawButtonBody(Image& image, Box box) {
+void DrawButtonBody(Image& image, Box box) {
     float radius = 8;
-    Mask body = BoxMask(image, box, radius);
+    // Its masks reach as far as its shadow (moved by 2, 3 and blurred by 2) and a little more.
+    constexpr int kMargin = 16;
+    Mask body = BoxMask(image, box, radius, kMargin);
     Shadow(image, body, 2, 3, 2, 0.6f);
     auto face = [&](float, float y) {
         float t = (y - box.y0) / (box.y1 - box.y0);
         return Mix(Hex(0xFFF6DC), Hex(0xD8BE86), t);
     };
     Paint(image, body, face);
-    Mask inner = BoxMask(image, {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2}, radius - 2);
+    Mask inner = BoxMask(image, {box.x0 + 2, box.y0 + 2, box.x1 - 2, box.y1 - 2}, radius - 2, kMargin + 2);
     Mask rim = body;
     rim.Cut(inner);
     Mask upper = rim;
@@ -300,9 +344,8 @@ Mask DrawButtonBody(Image& image, Box box) {
     Paint(image, upper, Rgb{1, 1, 1}, 0.8f);
     Paint(image, lower, Hex(0x7A5A2A), 0.55f);
     Mask outline = body;
-    outline.Cut(BoxMask(image, {box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1}, radius - 1));
+    outline.Cut(BoxMask(image, {box.x0 + 1, box.y0 + 1, box.x1 - 1, box.y1 - 1}, radius - 1, kMargin + 1));
     Paint(image, outline, Hex(0x2A1A0C));
-    return body;
 }
 
 void DrawButtonLabel(Image& image, Box box, float centreY, std::string_view label) {
@@ -317,11 +360,8 @@ void DrawCoins(Image& image) {
     float cx = kBankButton.x0 + 17, base = 36;
     for (int i = 0; i < 3; ++i) {
         float y = base - i * 4.0f;
-        Mask coin(image.Width(), image.Height());
-        coin.RoundRect(cx - 8, y - 3.5f, cx + 8, y + 3.5f, 3.5f);
-        Paint(image, coin, Hex(0x6A4A10));
-        Mask face(image.Width(), image.Height());
-        face.RoundRect(cx - 7, y - 2.5f, cx + 7, y + 2.5f, 2.5f);
+        Paint(image, BoxMask(image, {cx - 8, y - 3.5f, cx + 8, y + 3.5f}, 3.5f, 2), Hex(0x6A4A10));
+        Mask face = BoxMask(image, {cx - 7, y - 2.5f, cx + 7, y + 2.5f}, 2.5f, 2);
         Paint(image, face,
               [&](float, float py) { return Mix(Hex(0xFFE27A), Hex(0xC8901E), (py - y + 2.5f) / 5); });
     }
@@ -330,11 +370,11 @@ void DrawCoins(Image& image) {
 // The slot a black panel sits in: a dark bevelled mount a few pixels larger than the panel.
 void DrawPanelMount(Image& image, Box panel) {
     Box mount = {panel.x0 - 4, panel.y0 - 4, panel.x1 + 4, panel.y1 + 4};
-    Mask plate = BoxMask(image, mount, 5);
+    Mask plate = BoxMask(image, mount, 5, 12);
     Shadow(image, plate, 1, 2, 2, 0.5f);
     Paint(image, plate, [](float x, float y) { return Wood(x + 37, y + 91, 0.55f); });
     Mask edge = plate;
-    edge.Cut(BoxMask(image, {mount.x0 + 1, mount.y0 + 1, mount.x1 - 1, mount.y1 - 1}, 4));
+    edge.Cut(BoxMask(image, {mount.x0 + 1, mount.y0 + 1, mount.x1 - 1, mount.y1 - 1}, 4, 13));
     Paint(image, edge, Hex(0xC9A15A), 0.8f);
 }
 
@@ -358,7 +398,7 @@ bool DrawBoardStep(Image& board, int step) {
     int at = 0;
     auto next = [&] { return step == at++; };
     // The wooden table frame and the control bar at the top, in bands of rows.
-    constexpr int kWoodBand = 50;
+    constexpr int kWoodBand = 25;
     for (int band = 0; band < kBoardHeight; band += kWoodBand)
         if (next()) {
             for (int y = band; y < std::min(band + kWoodBand, kBoardHeight); ++y)
@@ -424,7 +464,7 @@ bool DrawBoardStep(Image& board, int step) {
 
     // The rules card.
     if (next()) {
-        Mask card = BoxMask(board, kRulesCard, 6);
+        Mask card = BoxMask(board, kRulesCard, 6, 16);
         Shadow(board, card, 3, 4, 3, 0.55f);
         Paint(board, card, [](float x, float y) {
             float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
@@ -554,7 +594,9 @@ bool PictureDrawing::Step() {
             return true;
         }
         boardDone_ = next_;
+        // Keeping the whole board is a step of its own.
         pictures_.push_back({"Logo3.wurfl", board_});
+        return true;
     }
     // Each die is drawn over the piece of the board it covers, so its rounded corners blend in.
     DieFace f;

@@ -4,7 +4,7 @@
 
 namespace pictures {
 
-std::vector<uint8_t> BmpBytes(const Image& image, int bitsPerPixel) {
+std::vector<uint8_t> BmpHeader(const Image& image, int bitsPerPixel) {
     int bytesPerPixel = bitsPerPixel / 8;
     uint32_t rowBytes = (static_cast<uint32_t>(image.Width()) * bytesPerPixel + 3) & ~3u;
     uint32_t pixelBytes = rowBytes * image.Height();
@@ -25,7 +25,15 @@ std::vector<uint8_t> BmpBytes(const Image& image, int bitsPerPixel) {
     PutLittleEndian(out, 2835, 4);
     PutLittleEndian(out, 0, 4);
     PutLittleEndian(out, 0, 4);
-    for (int y = image.Height() - 1; y >= 0; --y) {
+    return out;
+}
+
+void AppendBmpRows(const Image& image, int bitsPerPixel, int first, int count, std::vector<uint8_t>& out) {
+    int bytesPerPixel = bitsPerPixel / 8;
+    uint32_t rowBytes = (static_cast<uint32_t>(image.Width()) * bytesPerPixel + 3) & ~3u;
+    out.reserve(out.size() + static_cast<size_t>(rowBytes) * count);
+    for (int row = first; row < first + count; ++row) {
+        int y = image.Height() - 1 - row;
         size_t rowStart = out.size();
         for (int x = 0; x < image.Width(); ++x) {
             Rgb c = image.Colour(x, y);
@@ -36,6 +44,11 @@ std::vector<uint8_t> BmpBytes(const Image& image, int bitsPerPixel) {
         }
         out.resize(rowStart + rowBytes, 0);
     }
+}
+
+std::vector<uint8_t> BmpBytes(const Image& image, int bitsPerPixel) {
+    std::vector<uint8_t> out = BmpHeader(image, bitsPerPixel);
+    AppendBmpRows(image, bitsPerPixel, 0, image.Height(), out);
     return out;
 }
 

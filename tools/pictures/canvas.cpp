@@ -41,7 +41,8 @@ float RoundRectDistance(float px, float py, float x0, float y0, float x1, float 
     }
     float qx = std::fabs(dx) - ((x1 - x0) / 2 - radius);
     float qy = std::fabs(dy) - ((y1 - y0) / 2 - radius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    // Inside both edges' reach the distance beyond the corner is 0 (as hypot would say).
+    float outside = qx > 0 || qy > 0 ? std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) : 0.0f;
     return outside + std::min(std::max(qx, qy), 0.0f) - radius;
 }
 
@@ -52,9 +53,15 @@ float CoverageFromDistance(float distance) { return std::clamp(0.5f - distance, 
 Mask& Mask::RoundRect(float x0, float y0, float x1, float y1, float radius, float angle) {
     float reach = std::hypot(x1 - x0, y1 - y0) / 2 + 1;
     float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
-    ForBox(cx - reach, cy - reach, cx + reach, cy + reach, [&](float px, float py) {
+    auto coverage = [&](float px, float py) {
         return CoverageFromDistance(RoundRectDistance(px, py, x0, y0, x1, y1, radius, angle));
-    });
+    };
+    // Unturned, nothing beyond a pixel around the edges is covered.
+    if (angle == 0) {
+        ForBox(x0 - 1, y0 - 1, x1 + 1, y1 + 1, coverage);
+        return *this;
+    }
+    ForBox(cx - reach, cy - reach, cx + reach, cy + reach, coverage);
     return *this;
 }
 
@@ -80,19 +87,34 @@ Mask& Mask::Text(int x, int y, std::string_view text, int scaleX, int scaleY, bo
 }
 
 Mask Mask::Shifted(int dx, int dy) const {
-    Mask out(width_, height_);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) out.v_[Index(x, y)] = At(x - dx, y - dy);
+    Mask out(left_, top_, width_, height_);
+    // Row by row, the columns that come from within the part; the rest stays 0.
+    int first = std::max(0, dx), last = std::min(width_, width_ + dx);
+    for (int y = std::max(0, dy); y < std::min(height_, height_ + dy); ++y)
+        if (first < last)
+            std::copy(v_.begin() + Index(left_ + first - dx, top_ + y - dy),
+                      v_.begin() + Index(left_ + last - dx, top_ + y - dy),
+                      out.v_.begin() + Index(left_ + first, top_ + y));
     return out;
 }
 
 Mask& Mask::Cut(const Mask& other) {
-    for (size_t i = 0; i < v_.size(); ++i) v_[i] *= 1 - other.v_[i];
+    if (SamePart(other)) {
+        for (size_t i = 0; i < v_.size(); ++i) v_[i] *= 1 - other.v_[i];
+        return *this;
+    }
+    for (int y = top_; y < top_ + height_; ++y)
+        for (int x = left_; x < left_ + width_; ++x) v_[Index(x, y)] *= 1 - other.At(x, y);
     return *this;
 }
 
 Mask& Mask::Within(const Mask& other) {
-    for (size_t i = 0; i < v_.size(); ++i) v_[i] *= other.v_[i];
+    if (SamePart(other)) {
+        for (size_t i = 0; i < v_.size(); ++i) v_[i] *= other.v_[i];
+        return *this;
+    }
+    for (int y = top_; y < top_ + height_; ++y)
+        for (int x = left_; x < left_ + width_; ++x) v_[Index(x, y)] *= other.At(x, y);
     return *this;
 }
 
@@ -102,17 +124,20 @@ Mask& Mask::Invert() {
 }
 
 Mask& Mask::Blur(int radius) {
+    for (int pass = 0; pass < 3; ++pass) BlurPass(radius);
+    return *this;
+}
+
+Mask& Mask::BlurPass(int radius) {
     if (radius < 1) return *this;
     std::vector<float> line;
-    for (int pass = 0; pass < 3; ++pass) {
-        BlurLines(radius, width_, height_, 1, width_, line);
-        BlurLines(radius, height_, width_, width_, 1, line);
-    }
+    BlurLines(radius, width_, height_, 1, width_, line);
+    BlurLines(radius, height_, width_, width_, 1, line);
     return *this;
 }
 
 void Mask::Put(int x, int y, float value) {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    if (x < left_ || y < top_ || x >= left_ + width_ || y >= top_ + height_) return;
     float& v = v_[Index(x, y)];
     v = std::max(v, value);
 }
@@ -120,10 +145,10 @@ void Mask::Put(int x, int y, float value) {
 // Sets every pixel of the box (clipped to the mask) to at least coverage(x, y) of its centre.
 template <typename F>
 void Mask::ForBox(float x0, float y0, float x1, float y1, F coverage) {
-    int left = std::max(0, static_cast<int>(std::floor(x0)));
-    int top = std::max(0, static_cast<int>(std::floor(y0)));
-    int right = std::min(width_ - 1, static_cast<int>(std::ceil(x1)));
-    int bottom = std::min(height_ - 1, static_cast<int>(std::ceil(y1)));
+    int left = std::max(left_, static_cast<int>(std::floor(x0)));
+    int top = std::max(top_, static_cast<int>(std::floor(y0)));
+    int right = std::min(left_ + width_ - 1, static_cast<int>(std::ceil(x1)));
+    int bottom = std::min(top_ + height_ - 1, static_cast<int>(std::ceil(y1)));
     for (int y = top; y <= bottom; ++y)
         for (int x = left; x <= right; ++x) Put(x, y, coverage(x + 0.5f, y + 0.5f));
 }
@@ -192,7 +217,12 @@ int TextWidth(std::string_view text, TextStyle style) {
 int TextHeight(TextStyle style) { return 8 * style.scaleY; }
 
 Mask TextMask(const Image& image, int x, int y, std::string_view text, TextStyle style) {
-    Mask mask(image.Width(), image.Height());
+    // Only the part of the image around the text, with room for a shadow moved and blurred.
+    constexpr int kMargin = 16;
+    int left = std::max(0, x - kMargin), top = std::max(0, y - kMargin);
+    int right = std::min(image.Width(), x + TextWidth(text, style) + kMargin);
+    int bottom = std::min(image.Height(), y + TextHeight(style) + kMargin);
+    Mask mask(left, top, std::max(0, right - left), std::max(0, bottom - top));
     mask.Text(x, y, ToCodePage437(text), style.scaleX, style.scaleY, style.bold);
     return mask;
 }

@@ -78,11 +78,20 @@ private:
 
 class Mask {
 public:
-    Mask(int width, int height) : width_(width), height_(height), v_(static_cast<size_t>(width) * height) {}
+    Mask(int width, int height) : Mask(0, 0, width, height) {}
+    // A mask of only the part left..left + width - 1, top..top + height - 1 of a larger picture,
+    // in the picture's coordinates: it covers nothing outside that part, and drawing, combining and
+    // painting it costs only as much as the part, for a small shape on a large picture.
+    Mask(int left, int top, int width, int height)
+        : left_(left), top_(top), width_(width), height_(height), v_(static_cast<size_t>(width) * height) {}
 
+    int Left() const { return left_; }
+    int Top() const { return top_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
     float At(int x, int y) const {
+        x -= left_;
+        y -= top_;
         if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
         return v_[static_cast<size_t>(y) * width_ + x];
     }
@@ -96,6 +105,7 @@ public:
     // pixel to the right.
     Mask& Text(int x, int y, std::string_view text, int scaleX, int scaleY, bool bold);
 
+    // The same part of the picture, its content moved by (dx, dy).
     Mask Shifted(int dx, int dy) const;
 
     // Keeps only what other does not cover.
@@ -104,13 +114,22 @@ public:
     // Keeps only what other covers as well.
     Mask& Within(const Mask& other);
 
+    // Within the mask's part.
     Mask& Invert();
 
-    // Three box blurs of the given radius, close to a Gaussian; what lies outside counts as 0.
+    // Three box blurs of the given radius, close to a Gaussian; what lies outside the part counts
+    // as 0.
     Mask& Blur(int radius);
+    // One of Blur's three passes: a box blur across, then down.
+    Mask& BlurPass(int radius);
 
 private:
-    size_t Index(int x, int y) const { return static_cast<size_t>(y) * width_ + x; }
+    // From the picture's coordinates, within the part.
+    size_t Index(int x, int y) const { return static_cast<size_t>(y - top_) * width_ + (x - left_); }
+    bool SamePart(const Mask& other) const {
+        return left_ == other.left_ && top_ == other.top_ && width_ == other.width_ &&
+               height_ == other.height_;
+    }
 
     void Put(int x, int y, float value);
 
@@ -119,15 +138,17 @@ private:
 
     void BlurLines(int radius, int length, int count, int step, int stride, std::vector<float>& line);
 
-    int width_, height_;
+    int left_, top_, width_, height_;
     std::vector<float> v_;
 };
 
 // Paints colour(x, y) over every pixel the mask covers, with the given opacity.
 template <typename ColourAt>
 void Paint(Image& image, const Mask& mask, ColourAt colour, float opacity = 1.0f) {
-    for (int y = 0; y < image.Height(); ++y)
-        for (int x = 0; x < image.Width(); ++x) {
+    int top = std::max(0, mask.Top()), bottom = std::min(image.Height(), mask.Top() + mask.Height());
+    int left = std::max(0, mask.Left()), right = std::min(image.Width(), mask.Left() + mask.Width());
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
             float m = mask.At(x, y) * opacity;
             if (m > 0.0005f) image.Blend(x, y, colour(x + 0.5f, y + 0.5f), m);
         }

@@ -2,9 +2,14 @@
 // the folder the game is run from in the page's in-memory file system (page.js), a small step at a
 // time, so that the page answers its player between the steps.
 #include <emscripten.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "tools/pictures/artwork.h"
@@ -12,10 +17,58 @@
 
 namespace {
 
+// The rows of a picture written in one step: the board's 450 rows in nine steps.
+constexpr int kBandRows = 50;
+
+// The memory the drawing uses at most, touched a little at a time before it is drawn: the first
+// touch of fresh memory costs the system a page fault per page, slow on some, and drawing into
+// megabytes of it at once would hold the page for as long.
+constexpr size_t kDrawingBytes = 12u << 20;
+constexpr size_t kTouchedPerStep = 256u << 10;
+constexpr size_t kPageBytes = 4096;
+uint8_t* untouched = nullptr;
+size_t touched = 0;
+
 std::unique_ptr<pictures::PictureDrawing> drawing;
 std::vector<pictures::Picture> drawn;
 bool allDrawn = false;
 size_t written = 0;
+// The file being written a band at a time, and the rows of it written so far.
+std::FILE* file = nullptr;
+int rowsWritten = 0;
+
+bool Write(const std::vector<uint8_t>& bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+// Writes the next part of the picture: all of a small one, a band of rows of a large one; true
+// once the whole file is written.
+bool WriteStep(const pictures::Picture& picture, bool& failed) {
+    const pictures::Image& image = picture.image;
+    if (!file && image.Height() <= kBandRows) {
+        failed = !pictures::WriteBytes("/kribbelnest/" + picture.name, pictures::BmpBytes(image, 24));
+        return true;
+    }
+    if (!file) {
+        file = std::fopen(("/kribbelnest/" + picture.name).c_str(), "wb");
+        rowsWritten = 0;
+        std::vector<uint8_t> header = pictures::BmpHeader(image, 24);
+        // The file at its whole size at once, rather than grown with every band.
+        long size = header[2] | header[3] << 8 | header[4] << 16 | static_cast<long>(header[5]) << 24;
+        failed = !file || ftruncate(fileno(file), size) != 0 || !Write(header);
+    } else {
+        int rows = std::min(kBandRows, image.Height() - rowsWritten);
+        std::vector<uint8_t> bytes;
+        pictures::AppendBmpRows(image, 24, rowsWritten, rows, bytes);
+        rowsWritten += rows;
+        failed = !Write(bytes);
+    }
+    if (!failed && rowsWritten < image.Height()) return false;
+    if (file && std::fclose(file) != 0) failed = true;
+    file = nullptr;
+    if (failed) std::fprintf(stderr, "Kribbelnest: cannot write %s\n", picture.name.c_str());
+    return true;
+}
 
 }  // namespace
 
@@ -23,10 +76,29 @@ extern "C" {
 
 // Does the next step of drawing the pictures and writing them into /kribbelnest as the same files
 // the native build draws beside the game: 1 while there is more to do, 0 once every file is
-// written, -1 when a file cannot be written.
+// written, -1 when a file cannot be written. Making the board's picture, each step of drawing,
+// and each band of the board's file are steps of their own.
 EMSCRIPTEN_KEEPALIVE int32_t KbPicturesStep() {
+    if (touched < kDrawingBytes) {
+        if (!untouched) untouched = static_cast<uint8_t*>(std::malloc(kDrawingBytes));
+        if (!untouched) {
+            touched = kDrawingBytes;  // drawn without it
+            return 1;
+        }
+        for (size_t at = touched; at < touched + kTouchedPerStep; at += kPageBytes)
+            static_cast<volatile uint8_t*>(untouched)[at] = 0;
+        touched += kTouchedPerStep;
+        if (touched >= kDrawingBytes) {
+            std::free(untouched);
+            untouched = nullptr;
+        }
+        return 1;
+    }
     if (!allDrawn) {
-        if (!drawing) drawing = std::make_unique<pictures::PictureDrawing>();
+        if (!drawing) {
+            drawing = std::make_unique<pictures::PictureDrawing>();
+            return 1;
+        }
         if (drawing->Step()) return 1;
         drawn = drawing->Take();
         drawing.reset();
@@ -34,9 +106,9 @@ EMSCRIPTEN_KEEPALIVE int32_t KbPicturesStep() {
         return 1;
     }
     if (written >= drawn.size()) return 0;
-    const pictures::Picture& picture = drawn[written++];
-    if (!pictures::WriteBytes("/kribbelnest/" + picture.name, pictures::BmpBytes(picture.image, 24)))
-        return -1;
+    bool failed = false;
+    if (WriteStep(drawn[written], failed)) ++written;
+    if (failed) return -1;
     if (written < drawn.size()) return 1;
     drawn.clear();
     return 0;

@@ -15,6 +15,10 @@ namespace pictures {
 
 // A bottom-up BMP with a 40-byte information header, 24 bits per pixel or 32 with alpha.
 std::vector<uint8_t> BmpBytes(const Image& image, int bitsPerPixel);
+// The same in parts, for a caller that writes a large picture a band at a time: the headers, then
+// the rows in the file's order (row 0 is the image's bottom row), count rows from first on.
+std::vector<uint8_t> BmpHeader(const Image& image, int bitsPerPixel);
+void AppendBmpRows(const Image& image, int bitsPerPixel, int first, int count, std::vector<uint8_t>& out);
 
 // An 8-bit RGBA PNG. compressed: deflate with repeats (for the Windows icon file); otherwise
 // stored (uncompressed) deflate blocks.
