@@ -29,8 +29,9 @@ struct GameWindow {
     bool fullScreen = false;
     bool hasFocus = false;
     bool minimised = false;
-    bool placed = false;  // the frame has been centred on the monitor once (X11)
-    bool shown = false;   // asked to be shown (ShowWindow); until then it exists unmapped
+    bool placed = false;           // the frame has been centred on the monitor once (X11)
+    bool shown = false;            // asked to be shown (ShowWindow); until then it exists unmapped
+    bool backgroundShown = false;  // shownPicture is the window's background (X11), until drawn
     // How the picture lies in the board's device pixels (frontend.h); deviceScale is the
     // window's scale factor (device pixels per logical pixel).
     int deviceScale = 1;

@@ -4,6 +4,7 @@
 // screen at the largest multiple that fits, centred on black.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -18,9 +19,13 @@
 namespace gtk_window {
 namespace {
 
+void ShowPictureAtMap(GameWindow& game, bool show);
+
 gboolean DrawPicture(GtkWidget*, cairo_t* cr, gpointer data) {
     GameWindow& game = *static_cast<GameWindow*>(data);
     if (!game.picture) return TRUE;
+    // From the first drawing on, the window draws itself again.
+    if (std::exchange(game.backgroundShown, false)) ShowPictureAtMap(game, false);
     const BoardView& view = game.view;
     // Black around the picture (full screen); the picture itself covers the rest, and in the
     // framed window all of it.
@@ -70,6 +75,34 @@ bool OnX11(GameWindow& game) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(
 bool OnX11(GameWindow&) { return false; }
 #endif
 
+// On X11 the board in the server (shownPicture) becomes the window's background while it first
+// comes on the screen: the server fills the window with it the moment it maps it, without
+// waiting for the window thread to hear of the map and draw. After the first drawing the
+// background is none again, as GDK has it, so that a window made larger (full screen) shows no
+// tiles of the board before it is drawn.
+void ShowPictureAtMap(GameWindow& game, bool show) {
+#ifdef GDK_WINDOWING_X11
+    if (!game.shownPicture || !OnX11(game) ||
+        cairo_surface_get_type(game.shownPicture) != CAIRO_SURFACE_TYPE_XLIB)
+        return;
+    GdkWindow* window = gtk_widget_get_window(game.window);
+    if (!window) return;
+    cairo_surface_flush(game.shownPicture);
+    XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                               show ? cairo_xlib_surface_get_drawable(game.shownPicture) : None);
+    game.backgroundShown = show;
+#else
+    (void)game;
+    (void)show;
+#endif
+}
+
+gboolean HoldScreenSaverLater(gpointer) {
+    GameWindow& game = Game();
+    if (game.window && game.shown) HoldScreenSaver(game);
+    return G_SOURCE_REMOVE;
+}
+
 void MonitorArea(GameWindow& game, GdkRectangle& area) {
     GdkDisplay* display = gtk_widget_get_display(game.window);
     GdkWindow* window = gtk_widget_get_window(game.window);
@@ -107,10 +140,13 @@ void ShowWindow(GameWindow& game) {
     if (game.shown) return;
     game.shown = true;
     CopyChangedRows(game);
+    ShowPictureAtMap(game, true);
     gtk_widget_show(game.window);
     gtk_widget_grab_focus(game.board);
     gtk_window_present(GTK_WINDOW(game.window));
-    HoldScreenSaver(game);
+    // Asked for once the first frame is out: the requests to the session bus and the server
+    // need not go before the map.
+    g_idle_add_full(G_PRIORITY_LOW, HoldScreenSaverLater, nullptr, nullptr);
 }
 
 void CopyChangedRows(GameWindow& game) {

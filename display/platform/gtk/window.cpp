@@ -151,6 +151,13 @@ void Call(const std::function<void()>& function) {
     });
 }
 
+// Whether the game window has been asked to come on the screen (RevealWindow).
+bool Revealed() {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    return link.revealed;
+}
+
 bool OnWindowThread() { return Link().thread.get_id() == std::this_thread::get_id(); }
 
 // A request that comes while no main loop runs (no display, or after the end) is dropped.
@@ -409,6 +416,10 @@ void PlatformWaitForWindowPass(int32_t) {
 }
 
 void PlatformRowsChanged() {
+    // Until the window is to come on the screen the rows stay marked: it takes them all at once
+    // when it is shown, and the game draws the first board without handing the surface to and
+    // fro. Only the game thread reveals the window, and it is the caller.
+    if (!Revealed()) return;
     // One copy on its way at a time: rows marked meanwhile go with it.
     static PendingCopy pending;
     if (!pending.Request()) return;
