@@ -62,8 +62,14 @@ void RevealWindow();
 
 // ---- present.cpp: the surface in the window ----
 
-// Creates the window's copy of the surface and the drawing of it.
+// Creates the window's copy of the surface and the drawing area that shows it.
+void MakeBoard(GameWindow& game);
+// Connects the drawing of the copy and the board's layout.
 void SetUpBoard(GameWindow& game);
+// Makes the game window of the expected size (ExpectedWindow) ready, unmapped, on the window
+// thread's next idle turn, if it is not yet: called while the first box is shown, so that
+// only what needs the game's word is left for PlatformOpenWindow.
+void PrepareWindowSoon();
 // Shows the window made unmapped, with the surface's marked rows in its copy (window thread).
 void ShowWindow(GameWindow& game);
 // Copies the marked rows of the active surface into the window's copy and has them drawn. Takes

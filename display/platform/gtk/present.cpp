@@ -126,11 +126,14 @@ void SetFixedSize(GameWindow& game, bool fixed) {
 
 }  // namespace
 
-void SetUpBoard(GameWindow& game) {
+void MakeBoard(GameWindow& game) {
     game.picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, game.width, game.height);
     game.board = gtk_drawing_area_new();
     gtk_widget_set_size_request(game.board, game.width, game.height);
     gtk_widget_set_can_focus(game.board, TRUE);
+}
+
+void SetUpBoard(GameWindow& game) {
     g_signal_connect(game.board, "draw", G_CALLBACK(DrawPicture), &game);
     g_signal_connect(game.board, "size-allocate", G_CALLBACK(LayoutChanged), &game);
     g_signal_connect(game.board, "notify::scale-factor", G_CALLBACK(ScaleChanged), &game);
@@ -142,6 +145,8 @@ void ShowWindow(GameWindow& game) {
     CopyChangedRows(game);
     ShowPictureAtMap(game, true);
     gtk_widget_show(game.window);
+    // The map request goes out before the focus and the screen reader's news of the window.
+    gdk_display_flush(gtk_widget_get_display(game.window));
     gtk_widget_grab_focus(game.board);
     gtk_window_present(GTK_WINDOW(game.window));
     // Asked for once the first frame is out: the requests to the session bus and the server
