@@ -148,20 +148,23 @@ void Await(const std::function<void(std::function<void()> done)>& start,
     link.changed.wait(hold, [&] { return finished || link.stopped; });
 }
 
-// Game thread, while the first box is shown: the large buffers the game takes once the boxes are
+bool gameMemoryReady = false;  // game thread only
+
+// Game thread, while a box after the first is shown: the large buffers the game takes once the boxes are
 // closed (the surface, a picture read for it) are to come from memory the process has already
 // written, not from fresh pages, each of which the system must first find and clear when it is
 // touched. The heap keeps large blocks and what is freed (up to a few megabytes), and is grown
 // once now by what the expected window's buffers need.
 void ReadyGameMemory() {
-    static bool ready = false;
+    static bool tried = false;
     int32_t width = 0;
     int32_t height = 0;
-    if (ready || !ExpectedWindow(&width, &height)) return;
-    ready = true;
+    if (tried || !ExpectedWindow(&width, &height)) return;
+    tried = true;
 #ifdef __GLIBC__
     size_t bytes = static_cast<size_t>(width) * height * 4;
     if (bytes > (size_t{16} << 20)) return;
+    gameMemoryReady = true;
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes + (1 << 20)));
     mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * bytes + (2 << 20)));
     size_t block = 2 * bytes + (256 << 10);
@@ -172,6 +175,18 @@ void ReadyGameMemory() {
         __asm__ __volatile__("" : : "r"(memory) : "memory");
         std::free(memory);
     }
+#endif
+}
+
+// Game thread, once the board is drawn: the heap goes back to glibc's usual limits (large blocks
+// mapped apart, free memory at the heap's top given back), so that the process does not keep
+// more than it uses.
+void UsualGameMemory() {
+#ifdef __GLIBC__
+    if (!std::exchange(gameMemoryReady, false)) return;
+    constexpr int kUsual = 128 << 10;
+    mallopt(M_MMAP_THRESHOLD, kUsual);
+    mallopt(M_TRIM_THRESHOLD, kUsual);
 #endif
 }
 
@@ -383,6 +398,7 @@ void RevealWindow() {
     Post([] {
         if (Game().window) ShowWindow(Game());
     });
+    UsualGameMemory();
 }
 
 bool WindowManaged() {
@@ -539,5 +555,8 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     }
     std::string title = Windows1252ToUtf8(caption ? caption : "");
     RevealWindow();
-    Await([&](std::function<void()> done) { ShowBox(title, utf8, std::move(done)); }, ReadyGameMemory);
+    // The first box comes up alone; the memory is made ready while a later one is read.
+    static int boxes = 0;
+    Await([&](std::function<void()> done) { ShowBox(title, utf8, std::move(done)); },
+          ++boxes > 1 ? ReadyGameMemory : nullptr);
 }
