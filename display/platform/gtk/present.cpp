@@ -86,10 +86,16 @@ void ShowPictureAtMap(GameWindow& game, bool show) {
         cairo_surface_get_type(game.shownPicture) != CAIRO_SURFACE_TYPE_XLIB)
         return;
     GdkWindow* window = gtk_widget_get_window(game.window);
-    if (!window) return;
+    // A background must have the window's depth.
+    if (!window || cairo_xlib_surface_get_depth(game.shownPicture) !=
+                       gdk_visual_get_depth(gdk_window_get_visual(window)))
+        return;
     cairo_surface_flush(game.shownPicture);
+    GdkDisplay* display = gdk_window_get_display(window);
+    gdk_x11_display_error_trap_push(display);
     XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
                                show ? cairo_xlib_surface_get_drawable(game.shownPicture) : None);
+    gdk_x11_display_error_trap_pop_ignored(display);
     game.backgroundShown = show;
 #else
     (void)game;
