@@ -67,8 +67,8 @@ void MakeBoard(GameWindow& game);
 // Connects the drawing of the copy and the board's layout.
 void SetUpBoard(GameWindow& game);
 // Makes the game window of the expected size (ExpectedWindow) ready, unmapped, on the window
-// thread's next idle turn, if it is not yet: called while the first box is shown, so that
-// only what needs the game's word is left for PlatformOpenWindow.
+// thread's next idle turn, if it is not yet: called when a box before the game window is
+// closed, so that only what needs the game's word is left for PlatformOpenWindow.
 void PrepareWindowSoon();
 // Shows the window made unmapped, with the surface's marked rows in its copy (window thread).
 void ShowWindow(GameWindow& game);

@@ -148,18 +148,26 @@ void Await(const std::function<void(std::function<void()> done)>& start,
     link.changed.wait(hold, [&] { return finished || link.stopped; });
 }
 
+// Whether the game window has been asked to come on the screen (RevealWindow).
+bool Revealed() {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    return link.revealed;
+}
+
 bool gameMemoryReady = false;  // game thread only
 
-// Game thread, while a box after the first is shown: the large buffers the game takes once the boxes are
-// closed (the surface, a picture read for it) are to come from memory the process has already
-// written, not from fresh pages, each of which the system must first find and clear when it is
-// touched. The heap keeps large blocks and what is freed (up to a few megabytes), and is grown
-// once now by what the expected window's buffers need.
+// Game thread, while a box after the first is read and before the game window shows: the large
+// buffers the game takes once the boxes are closed (the surface, a picture read for it) are to
+// come from memory the process has already written, not from fresh pages, each of which the
+// system must first find and clear when it is touched. The heap keeps large blocks and what is
+// freed (up to a few megabytes) until the window shows, and is grown once now by what the
+// expected window's buffers need.
 void ReadyGameMemory() {
     static bool tried = false;
     int32_t width = 0;
     int32_t height = 0;
-    if (tried || !ExpectedWindow(&width, &height)) return;
+    if (tried || Revealed() || !ExpectedWindow(&width, &height)) return;
     tried = true;
 #ifdef __GLIBC__
     size_t bytes = static_cast<size_t>(width) * height * 4;
@@ -196,13 +204,6 @@ void Call(const std::function<void()>& function) {
         function();
         done();
     });
-}
-
-// Whether the game window has been asked to come on the screen (RevealWindow).
-bool Revealed() {
-    WindowLink& link = Link();
-    std::lock_guard<std::mutex> hold(link.mutex);
-    return link.revealed;
 }
 
 bool OnWindowThread() { return Link().thread.get_id() == std::this_thread::get_id(); }
@@ -329,7 +330,8 @@ void DestroyWindowParts(GameWindow& parts) {
     parts = GameWindow{};
 }
 
-// The parts made while the first box was shown (window thread only), until the game takes them.
+// The parts made while the boxes before the window are read (window thread only), until the game
+// takes them.
 GameWindow& Prepared() {
     static GameWindow prepared;
     return prepared;
@@ -373,7 +375,7 @@ GameWindow& Game() {
 void PrepareWindowSoon() {
     if (preparing || Game().window) return;
     preparing = true;
-    // After the box has been drawn: the box comes first.
+    // At a low priority: the next box comes first.
     g_idle_add_full(G_PRIORITY_LOW, PrepareWindow, nullptr, nullptr);
 }
 
