@@ -21,6 +21,23 @@ ScreenPoint CentredOnArea(const ScreenRect& area, int32_t width, int32_t height)
     return ScreenPoint{std::max(corner.x, area.x), std::max(corner.y, area.y)};
 }
 
+namespace {
+// Width and height in one word, so that a reader never sees half of a change.
+std::atomic<uint64_t> expectedWindow{0};
+}  // namespace
+
+void ExpectWindow(int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0) width = height = 0;
+    expectedWindow.store(uint64_t{static_cast<uint32_t>(width)} << 32 | static_cast<uint32_t>(height));
+}
+
+bool ExpectedWindow(int32_t* width, int32_t* height) {
+    uint64_t size = expectedWindow.load();
+    *width = static_cast<int32_t>(size >> 32);
+    *height = static_cast<int32_t>(size & 0xFFFFFFFFu);
+    return size != 0;
+}
+
 int32_t ScalePercentOfDpi(int32_t dotsPerInch) {
     if (dotsPerInch <= 0) return 100;
     return static_cast<int32_t>(std::min<int64_t>(int64_t{dotsPerInch} * 100 / 96, 1000000));

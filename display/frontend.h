@@ -32,6 +32,15 @@ ScreenPoint CentredIn(const ScreenRect& outer, int32_t width, int32_t height);
 // top-left corner, so that what is at its top left (a window's caption and buttons) stays on it.
 ScreenPoint CentredOnArea(const ScreenRect& area, int32_t width, int32_t height);
 
+// ---- the window to come ----
+
+// The program tells the size of the window it will open once its first boxes are closed, so that
+// a backend may make the window ready while they are shown (any thread). A size of 0 x 0, the
+// start, says nothing is known.
+void ExpectWindow(int32_t width, int32_t height);
+// The size told last; false when none was.
+bool ExpectedWindow(int32_t* width, int32_t* height);
+
 // ---- the board in a drawable ----
 
 // A monitor's scale in percent from its dots per inch (96 is 100 %); 100 when unknown.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "board/layout.h"
+#include "display/frontend.h"
 #include "display/input.h"
 #include "display/surface.h"
 #include "display/system.h"
@@ -37,6 +38,8 @@ void StartUp(const uint32_t* iconPixels, int32_t iconWidth, int32_t iconHeight) 
     SeedRandom(TimerSeconds());
     SetStartUpValues();
     ReadSettingsFile();
+    // The window after the boxes is the board's size: it can be made while they are read.
+    ExpectWindow(kBoardWidth, kBoardHeight);
     ShowIntroduction();
 
     // The roll and bank keys click the middle of their buttons, from the first key on.

@@ -89,6 +89,9 @@ void Close(Box* box) {
     // The keyboard goes back to the game window (a window manager may do that too).
     GameWindow& game = Game();
     if (game.window) gtk_window_present_with_time(GTK_WINDOW(game.window), game.lastInputTime);
+    // The player has read a box before the game window: it can be made while the next is read.
+    else
+        PrepareWindowSoon();
     std::function<void()> done = std::move(box->done);
     delete box;
     done();

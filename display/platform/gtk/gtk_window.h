@@ -29,8 +29,9 @@ struct GameWindow {
     bool fullScreen = false;
     bool hasFocus = false;
     bool minimised = false;
-    bool placed = false;  // the frame has been centred on the monitor once (X11)
-    bool shown = false;   // asked to be shown (ShowWindow); until then it exists unmapped
+    bool placed = false;           // the frame has been centred on the monitor once (X11)
+    bool shown = false;            // asked to be shown (ShowWindow); until then it exists unmapped
+    bool backgroundShown = false;  // shownPicture is the window's background (X11), until drawn
     // How the picture lies in the board's device pixels (frontend.h); deviceScale is the
     // window's scale factor (device pixels per logical pixel).
     int deviceScale = 1;
@@ -61,8 +62,14 @@ void RevealWindow();
 
 // ---- present.cpp: the surface in the window ----
 
-// Creates the window's copy of the surface and the drawing of it.
+// Creates the window's copy of the surface and the drawing area that shows it.
+void MakeBoard(GameWindow& game);
+// Connects the drawing of the copy and the board's layout.
 void SetUpBoard(GameWindow& game);
+// Makes the game window of the expected size (ExpectedWindow) ready, unmapped, on the window
+// thread's next idle turn, if it is not yet: called when a box before the game window is
+// closed, so that only what needs the game's word is left for PlatformOpenWindow.
+void PrepareWindowSoon();
 // Shows the window made unmapped, with the surface's marked rows in its copy (window thread).
 void ShowWindow(GameWindow& game);
 // Copies the marked rows of the active surface into the window's copy and has them drawn. Takes

@@ -4,6 +4,7 @@
 // screen at the largest multiple that fits, centred on black.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -18,9 +19,13 @@
 namespace gtk_window {
 namespace {
 
+void ShowPictureAtMap(GameWindow& game, bool show);
+
 gboolean DrawPicture(GtkWidget*, cairo_t* cr, gpointer data) {
     GameWindow& game = *static_cast<GameWindow*>(data);
     if (!game.picture) return TRUE;
+    // From the first drawing on, the window draws itself again.
+    if (std::exchange(game.backgroundShown, false)) ShowPictureAtMap(game, false);
     const BoardView& view = game.view;
     // Black around the picture (full screen); the picture itself covers the rest, and in the
     // framed window all of it.
@@ -70,6 +75,40 @@ bool OnX11(GameWindow& game) { return GDK_IS_X11_DISPLAY(gtk_widget_get_display(
 bool OnX11(GameWindow&) { return false; }
 #endif
 
+// On X11 the board in the server (shownPicture) becomes the window's background while it first
+// comes on the screen: the server fills the window with it the moment it maps it, without
+// waiting for the window thread to hear of the map and draw. After the first drawing the
+// background is none again, as GDK has it, so that a window made larger (full screen) shows no
+// tiles of the board before it is drawn.
+void ShowPictureAtMap(GameWindow& game, bool show) {
+#ifdef GDK_WINDOWING_X11
+    if (!game.shownPicture || !OnX11(game) ||
+        cairo_surface_get_type(game.shownPicture) != CAIRO_SURFACE_TYPE_XLIB)
+        return;
+    GdkWindow* window = gtk_widget_get_window(game.window);
+    // A background must have the window's depth.
+    if (!window || cairo_xlib_surface_get_depth(game.shownPicture) !=
+                       gdk_visual_get_depth(gdk_window_get_visual(window)))
+        return;
+    cairo_surface_flush(game.shownPicture);
+    GdkDisplay* display = gdk_window_get_display(window);
+    gdk_x11_display_error_trap_push(display);
+    XSetWindowBackgroundPixmap(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                               show ? cairo_xlib_surface_get_drawable(game.shownPicture) : None);
+    gdk_x11_display_error_trap_pop_ignored(display);
+    game.backgroundShown = show;
+#else
+    (void)game;
+    (void)show;
+#endif
+}
+
+gboolean HoldScreenSaverLater(gpointer) {
+    GameWindow& game = Game();
+    if (game.window && game.shown) HoldScreenSaver(game);
+    return G_SOURCE_REMOVE;
+}
+
 void MonitorArea(GameWindow& game, GdkRectangle& area) {
     GdkDisplay* display = gtk_widget_get_display(game.window);
     GdkWindow* window = gtk_widget_get_window(game.window);
@@ -93,11 +132,14 @@ void SetFixedSize(GameWindow& game, bool fixed) {
 
 }  // namespace
 
-void SetUpBoard(GameWindow& game) {
+void MakeBoard(GameWindow& game) {
     game.picture = cairo_image_surface_create(CAIRO_FORMAT_RGB24, game.width, game.height);
     game.board = gtk_drawing_area_new();
     gtk_widget_set_size_request(game.board, game.width, game.height);
     gtk_widget_set_can_focus(game.board, TRUE);
+}
+
+void SetUpBoard(GameWindow& game) {
     g_signal_connect(game.board, "draw", G_CALLBACK(DrawPicture), &game);
     g_signal_connect(game.board, "size-allocate", G_CALLBACK(LayoutChanged), &game);
     g_signal_connect(game.board, "notify::scale-factor", G_CALLBACK(ScaleChanged), &game);
@@ -107,10 +149,15 @@ void ShowWindow(GameWindow& game) {
     if (game.shown) return;
     game.shown = true;
     CopyChangedRows(game);
+    ShowPictureAtMap(game, true);
     gtk_widget_show(game.window);
+    // The map request goes out before the focus and the screen reader's news of the window.
+    gdk_display_flush(gtk_widget_get_display(game.window));
     gtk_widget_grab_focus(game.board);
     gtk_window_present(GTK_WINDOW(game.window));
-    HoldScreenSaver(game);
+    // Asked for once the first frame is out: the requests to the session bus and the server
+    // need not go before the map.
+    g_idle_add_full(G_PRIORITY_LOW, HoldScreenSaverLater, nullptr, nullptr);
 }
 
 void CopyChangedRows(GameWindow& game) {

@@ -7,10 +7,13 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <malloc.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -125,9 +128,10 @@ bool StartToolkit(std::string* error) {
 }
 
 // Runs start on the window thread and waits until it has called the done it is given (at once,
-// or later, when a box is closed). The caller's hold on surfaceLock is let go meanwhile, since
-// the window thread may need it.
-void Await(const std::function<void(std::function<void()> done)>& start) {
+// or later, when a box is closed); the caller runs meanwhile (if given) first. The caller's hold
+// on surfaceLock is let go meanwhile, since the window thread may need it.
+void Await(const std::function<void(std::function<void()> done)>& start,
+           const std::function<void()>& meanwhile = nullptr) {
     WindowLink& link = Link();
     SurfaceUnlock unlock;
     bool finished = false;
@@ -139,8 +143,59 @@ void Await(const std::function<void(std::function<void()> done)>& start) {
         link.changed.notify_all();
     };
     Post([&] { start(done); });
+    if (meanwhile) meanwhile();
     std::unique_lock<std::mutex> hold(link.mutex);
     link.changed.wait(hold, [&] { return finished || link.stopped; });
+}
+
+// Whether the game window has been asked to come on the screen (RevealWindow).
+bool Revealed() {
+    WindowLink& link = Link();
+    std::lock_guard<std::mutex> hold(link.mutex);
+    return link.revealed;
+}
+
+bool gameMemoryReady = false;  // game thread only
+
+// Game thread, while a box after the first is read and before the game window shows: the large
+// buffers the game takes once the boxes are closed (the surface, a picture read for it) are to
+// come from memory the process has already written, not from fresh pages, each of which the
+// system must first find and clear when it is touched. The heap keeps large blocks and what is
+// freed (up to a few megabytes) until the window shows, and is grown once now by what the
+// expected window's buffers need.
+void ReadyGameMemory() {
+    static bool tried = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    if (tried || Revealed() || !ExpectedWindow(&width, &height)) return;
+    tried = true;
+#ifdef __GLIBC__
+    size_t bytes = static_cast<size_t>(width) * height * 4;
+    if (bytes > (size_t{16} << 20)) return;
+    gameMemoryReady = true;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(2 * bytes + (1 << 20)));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * bytes + (2 << 20)));
+    size_t block = 2 * bytes + (256 << 10);
+    if (void* memory = std::malloc(block)) {
+        // Not zeros: a compiler may turn malloc and a zero fill into calloc, which leaves fresh
+        // pages untouched.
+        std::memset(memory, 0xFF, block);
+        __asm__ __volatile__("" : : "r"(memory) : "memory");
+        std::free(memory);
+    }
+#endif
+}
+
+// Game thread, once the board is drawn: the heap goes back to glibc's usual limits (large blocks
+// mapped apart, free memory at the heap's top given back), so that the process does not keep
+// more than it uses.
+void UsualGameMemory() {
+#ifdef __GLIBC__
+    if (!std::exchange(gameMemoryReady, false)) return;
+    constexpr int kUsual = 128 << 10;
+    mallopt(M_MMAP_THRESHOLD, kUsual);
+    mallopt(M_TRIM_THRESHOLD, kUsual);
+#endif
 }
 
 // Runs the function on the window thread and waits until it has run.
@@ -236,26 +291,78 @@ void PlaceWindow(GameWindow& game) {
     gtk_window_move(window, corner.x, corner.y);
 }
 
+// What the game window is made of before the game has said anything but its size: the window
+// with the board in it, realized (the X window exists), the window thread's copy of the surface
+// and the copy beside the window, all their memory written once. No signal is connected yet.
+void MakeWindowParts(GameWindow& parts, int32_t width, int32_t height) {
+    parts.width = width;
+    parts.height = height;
+    parts.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_resizable(GTK_WINDOW(parts.window), FALSE);
+    MakeBoard(parts);
+    gtk_container_add(GTK_CONTAINER(parts.window), parts.board);
+    gtk_widget_show(parts.board);
+    gtk_widget_realize(parts.window);
+    // The styles and sizes are worked out now, not when the window is shown.
+    gtk_widget_get_preferred_size(parts.window, nullptr, nullptr);
+    // Written once (black), so that the first copy of the board finds its memory in place.
+    cairo_surface_flush(parts.picture);
+    std::memset(cairo_image_surface_get_data(parts.picture), 0,
+                static_cast<size_t>(cairo_image_surface_get_stride(parts.picture)) * height);
+    cairo_surface_mark_dirty(parts.picture);
+    GdkWindow* shown = gtk_widget_get_window(parts.window);
+    if (gdk_window_get_scale_factor(shown) == 1) {
+        parts.shownPicture = gdk_window_create_similar_surface(shown, CAIRO_CONTENT_COLOR, width, height);
+        // One whole copy into it: the display server has its memory and the way there ready.
+        cairo_t* cr = cairo_create(parts.shownPicture);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, parts.picture, 0, 0);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(parts.shownPicture);
+    }
+}
+
+void DestroyWindowParts(GameWindow& parts) {
+    if (parts.window) gtk_widget_destroy(parts.window);
+    if (parts.picture) cairo_surface_destroy(parts.picture);
+    if (parts.shownPicture) cairo_surface_destroy(parts.shownPicture);
+    parts = GameWindow{};
+}
+
+// The parts made while the boxes before the window are read (window thread only), until the game
+// takes them.
+GameWindow& Prepared() {
+    static GameWindow prepared;
+    return prepared;
+}
+bool preparing = false;  // the parts are made or on their way
+
+gboolean PrepareWindow(gpointer) {
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!Game().window && !Prepared().window && ExpectedWindow(&width, &height))
+        MakeWindowParts(Prepared(), width, height);
+    return G_SOURCE_REMOVE;
+}
+
 void CreateWindow(GameWindow& game, int32_t width, int32_t height, const std::string& title) {
-    game.width = width;
-    game.height = height;
-    game.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GameWindow& prepared = Prepared();
+    if (prepared.window && prepared.width == width && prepared.height == height)
+        std::swap(game, prepared);
+    else
+        MakeWindowParts(game, width, height);
+    DestroyWindowParts(prepared);
+    // Made already, shown once the board is drawn (RevealWindow): the X window exists, and the
+    // first frame on the screen is the whole board.
     GtkWindow* window = GTK_WINDOW(game.window);
     gtk_window_set_title(window, Windows1252ToUtf8(title).c_str());
-    gtk_window_set_resizable(window, FALSE);
     PlaceWindow(game);
     g_signal_connect(game.window, "delete-event", G_CALLBACK(IgnoreClose), nullptr);
     SetUpBoard(game);
-    gtk_container_add(GTK_CONTAINER(game.window), game.board);
     ConnectInput(game);
     SetUpAccessible(game, Windows1252ToUtf8(title));
-    // Made now, shown once the board is drawn (RevealWindow): the X window exists already, and
-    // the first frame on the screen is the whole board.
-    gtk_widget_show(game.board);
-    gtk_widget_realize(game.window);
-    GdkWindow* shown = gtk_widget_get_window(game.window);
-    if (gdk_window_get_scale_factor(shown) == 1)
-        game.shownPicture = gdk_window_create_similar_surface(shown, CAIRO_CONTENT_COLOR, width, height);
+    UpdateLayout(game);
 }
 
 }  // namespace
@@ -263,6 +370,13 @@ void CreateWindow(GameWindow& game, int32_t width, int32_t height, const std::st
 GameWindow& Game() {
     static GameWindow game;
     return game;
+}
+
+void PrepareWindowSoon() {
+    if (preparing || Game().window) return;
+    preparing = true;
+    // At a low priority: the next box comes first.
+    g_idle_add_full(G_PRIORITY_LOW, PrepareWindow, nullptr, nullptr);
 }
 
 void Post(std::function<void()> function) {
@@ -286,6 +400,7 @@ void RevealWindow() {
     Post([] {
         if (Game().window) ShowWindow(Game());
     });
+    UsualGameMemory();
 }
 
 bool WindowManaged() {
@@ -336,6 +451,7 @@ void PlatformCloseWindow() {
         Call([] {
             GameWindow& game = Game();
             ReleaseScreenSaver();
+            DestroyWindowParts(Prepared());
             if (game.window) gtk_widget_destroy(game.window);
             if (game.picture) cairo_surface_destroy(game.picture);
             if (game.shownPicture) cairo_surface_destroy(game.shownPicture);
@@ -409,6 +525,10 @@ void PlatformWaitForWindowPass(int32_t) {
 }
 
 void PlatformRowsChanged() {
+    // Until the window is to come on the screen the rows stay marked: it takes them all at once
+    // when it is shown, and the game draws the first board without handing the surface to and
+    // fro. Only the game thread reveals the window, and it is the caller.
+    if (!Revealed()) return;
     // One copy on its way at a time: rows marked meanwhile go with it.
     static PendingCopy pending;
     if (!pending.Request()) return;
@@ -437,5 +557,8 @@ void PlatformShowMessage(const char* caption, std::string_view text) {
     }
     std::string title = Windows1252ToUtf8(caption ? caption : "");
     RevealWindow();
-    Await([&](std::function<void()> done) { ShowBox(title, utf8, std::move(done)); });
+    // The first box comes up alone; the memory is made ready while a later one is read.
+    static int boxes = 0;
+    Await([&](std::function<void()> done) { ShowBox(title, utf8, std::move(done)); },
+          ++boxes > 1 ? ReadyGameMemory : nullptr);
 }
