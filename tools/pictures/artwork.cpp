@@ -238,12 +238,17 @@ Mask BoxMask(const Image& image, Box box, float radius) {
 }
 
 // The same on only the part of the image within margin pixels around the box (Mask's parts).
-Mask BoxMask(const Image& image, Box box, float radius, int margin) {
+// The part of the image within margin pixels around the box, as an empty mask.
+Mask BoxArea(const Image& image, Box box, int margin) {
     int left = std::max(0, static_cast<int>(std::floor(box.x0)) - margin);
     int top = std::max(0, static_cast<int>(std::floor(box.y0)) - margin);
     int right = std::min(image.Width(), static_cast<int>(std::ceil(box.x1)) + margin);
     int bottom = std::min(image.Height(), static_cast<int>(std::ceil(box.y1)) + margin);
-    Mask mask(left, top, right - left, bottom - top);
+    return Mask(left, top, right - left, bottom - top);
+}
+
+Mask BoxMask(const Image& image, Box box, float radius, int margin) {
+    Mask mask = BoxArea(image, box, margin);
     mask.RoundRect(box.x0, box.y0, box.x1, box.y1, radius);
     return mask;
 }
@@ -269,14 +274,15 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
     Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
 }
 
-// DrawRecess in parts, for the board's steps: part 0 the area, parts 1 to kRecessBands its fill in
-// bands of rows (as Paint does, pixel for pixel), then the shade in parts (the inverted area, moved,
+// DrawRecess in parts, for the board's steps: part 0 the empty area, parts 1 to kRecessBands its
+// shape in bands of rows, the next kRecessBands its fill in bands of rows (as Paint does, pixel for
+// pixel), then the shade in parts (the inverted area, moved,
 // each pass of its blur, painted), then the lip in two. The masks are kept between the parts of
 // the one recess being drawn.
 constexpr int kRecessBand = 30;
 constexpr int kRecessBands = (kBoardHeight + kRecessBand - 1) / kRecessBand;
 constexpr int kRecessShadeParts = 6;
-constexpr int kRecessParts = 1 + kRecessBands + kRecessShadeParts + 2;
+constexpr int kRecessParts = 1 + 2 * kRecessBands + kRecessShadeParts + 2;
 std::optional<Mask> recessArea;
 std::optional<Mask> recessShade;
 
@@ -285,11 +291,17 @@ void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill
     // As DrawRecess: the masks cover the recess and room around it.
     constexpr int kMargin = 24;
     if (part == 0) {
-        recessArea = BoxMask(image, box, radius, kMargin);
+        recessArea = BoxArea(image, box, kMargin);
         return;
     }
-    const Mask& area = *recessArea;
     --part;
+    if (part < kRecessBands) {
+        recessArea->RoundRectRows(box.x0, box.y0, box.x1, box.y1, radius, part * kRecessBand,
+                                  (part + 1) * kRecessBand);
+        return;
+    }
+    part -= kRecessBands;
+    const Mask& area = *recessArea;
     if (part < kRecessBands) {
         for (int y = part * kRecessBand; y < std::min((part + 1) * kRecessBand, image.Height()); ++y)
             for (int x = 0; x < image.Width(); ++x) {

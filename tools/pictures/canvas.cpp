@@ -65,6 +65,14 @@ Mask& Mask::RoundRect(float x0, float y0, float x1, float y1, float radius, floa
     return *this;
 }
 
+Mask& Mask::RoundRectRows(float x0, float y0, float x1, float y1, float radius, int first, int end) {
+    ForBox(x0 - 1, std::max(y0 - 1, static_cast<float>(first)), x1 + 1,
+           std::min(y1 + 1, static_cast<float>(end - 1)), [&](float px, float py) {
+               return CoverageFromDistance(RoundRectDistance(px, py, x0, y0, x1, y1, radius, 0));
+           });
+    return *this;
+}
+
 Mask& Mask::Circle(float cx, float cy, float radius) {
     ForBox(cx - radius - 1, cy - radius - 1, cx + radius + 1, cy + radius + 1,
            [&](float px, float py) { return CoverageFromDistance(std::hypot(px - cx, py - cy) - radius); });

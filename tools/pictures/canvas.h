@@ -99,6 +99,8 @@ public:
     // A rounded rectangle with the edges x0..x1, y0..y1, turned by angle (radians) around its
     // centre.
     Mask& RoundRect(float x0, float y0, float x1, float y1, float radius, float angle = 0);
+    // The same, unturned, in the rows first..end - 1 only: the rows of a large one a band at a time.
+    Mask& RoundRectRows(float x0, float y0, float x1, float y1, float radius, int first, int end);
     Mask& Circle(float cx, float cy, float radius);
 
     // Text in the 8 x 8 font, each font pixel scaleX x scaleY; bold doubles every stroke one

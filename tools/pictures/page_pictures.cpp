@@ -23,11 +23,23 @@ constexpr int kBandRows = 50;
 // The memory the drawing uses at most, touched a little at a time before it is drawn: the first
 // touch of fresh memory costs the system a page fault per page, slow on some, and drawing into
 // megabytes of it at once would hold the page for as long.
+// The memory is taken a megabyte at a time, so that the page's memory grows in small steps too.
 constexpr size_t kDrawingBytes = 12u << 20;
 constexpr size_t kTouchedPerStep = 256u << 10;
+constexpr size_t kTakenPerPart = 1u << 20;
+constexpr size_t kParts = kDrawingBytes / kTakenPerPart;
 constexpr size_t kPageBytes = 4096;
-uint8_t* untouched = nullptr;
+uint8_t* untouched[kParts] = {};
 size_t touched = 0;
+// The first step only brings the step's code in: the browser compiles it on its first call.
+bool begun = false;
+
+void FreeTaken() {
+    for (uint8_t*& taken : untouched) {
+        std::free(taken);
+        taken = nullptr;
+    }
+}
 
 std::unique_ptr<pictures::PictureDrawing> drawing;
 std::vector<pictures::Picture> drawn;
@@ -79,19 +91,25 @@ extern "C" {
 // written, -1 when a file cannot be written. Making the board's picture, each step of drawing,
 // and each band of the board's file are steps of their own.
 EMSCRIPTEN_KEEPALIVE int32_t KbPicturesStep() {
+    if (!begun) {
+        begun = true;
+        return 1;
+    }
     if (touched < kDrawingBytes) {
-        if (!untouched) untouched = static_cast<uint8_t*>(std::malloc(kDrawingBytes));
-        if (!untouched) {
-            touched = kDrawingBytes;  // drawn without it
+        uint8_t*& memory = untouched[touched / kTakenPerPart];
+        if (!memory) {
+            memory = static_cast<uint8_t*>(std::malloc(kTakenPerPart));
+            if (!memory) {
+                touched = kDrawingBytes;  // drawn without it
+                FreeTaken();
+            }
             return 1;
         }
-        for (size_t at = touched; at < touched + kTouchedPerStep; at += kPageBytes)
-            static_cast<volatile uint8_t*>(untouched)[at] = 0;
+        size_t from = touched % kTakenPerPart;
+        for (size_t at = from; at < from + kTouchedPerStep; at += kPageBytes)
+            static_cast<volatile uint8_t*>(memory)[at] = 0;
         touched += kTouchedPerStep;
-        if (touched >= kDrawingBytes) {
-            std::free(untouched);
-            untouched = nullptr;
-        }
+        if (touched >= kDrawingBytes) FreeTaken();
         return 1;
     }
     if (!allDrawn) {

@@ -487,6 +487,9 @@
     // would close it unread. The box moves to the other half of the screen then.
     function keepAwayFromPointer(dialog, button) {
         dialog.style.margin = '';
+        // Without a pointer seen on the page (keys alone) nothing can lie under OK, and
+        // the box's layout is left to the next frame rather than forced here.
+        if (page.pointerX < 0) return;
         var rect = button.getBoundingClientRect();
         var near = 12;
         if (page.pointerX < rect.left - near || page.pointerX > rect.right + near ||
@@ -536,7 +539,8 @@
             dialog.showModal();
             performance.mark('kribbelnest-box');
             keepAwayFromPointer(dialog, button);
-            button.focus();
+            // showModal has focused OK, the box's first control, already.
+            if (document.activeElement !== button) button.focus();
             drawPicturesSoon();
         });
     };
