@@ -94,9 +94,10 @@ class ScreenReaderHears(unittest.TestCase):
                 x.key("space")
 
                 # The 1 and its cost, then each die of the computer alone, in order; the result
-                # box is read.
+                # box is read. A box that comes at once (the computer stops before its first die)
+                # may take the reader away before the 1 is spoken: it is told after the box.
                 one = "1, %d weg." % total if total else "1."
-                heard = reader.wait_heard(one, after=mark)
+                heard = reader.wait_heard(one, after=mark) if computer else mark
                 turn_total = 2 * sum(computer)  # the computer's shown die counts twice
                 computer_total += turn_total
                 for number, die in enumerate(computer):
