@@ -161,12 +161,15 @@ cross-windows:
 # for the whole run: otherwise the test that starts it hands its output pipes to Wine's services,
 # waits for them to end, and a test starting while that session shuts down loses its server.
 # cross-windows removes the prefix, and a build with nothing to relink runs no Wine that would
-# make it again: the server needs the folder to start in.
+# make it again: the server needs the folder to start in. A test that fails is run once more:
+# Wine has been seen to end a unit test's program at its start, in 0.03 s with no word at all
+# (once in some two thousand starts, beside another Wine and a game), which says nothing of the
+# game; a fault of the game fails both times.
 test-windows: package-windows
 	mkdir -p $(WINDOWS_BUILD)-wineprefix
 	$(WINDOWS_WINE) wineserver -p
 	$(WINDOWS_WINE) $(WINDOWS_LOADER) cmd /c exit </dev/null >/dev/null 2>&1
-	cd $(WINDOWS_BUILD) && $(WINDOWS_WINE) ctest --output-on-failure -j $(JOBS); \
+	cd $(WINDOWS_BUILD) && $(WINDOWS_WINE) ctest --output-on-failure -j $(JOBS) --repeat until-pass:2; \
 	    status=$$?; $(WINDOWS_WINE) wineserver -k 2>/dev/null; exit $$status
 
 # $(WINDOWS_BUILD)/package/kribbelnest-<version>-windows-x64.zip and ...-setup.exe (NSIS).
