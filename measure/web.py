@@ -110,8 +110,9 @@ try {
 """
 
 
-def first_ok(browser, site, slowdown):
-    """Enter at once on the first box: (ms to the second box, longest task in ms while drawing)."""
+def first_ok_page(browser, slowdown):
+    """A fresh page for the first OK: no cache nor service worker, 800 x 600 at ratio 1, the
+    probe in place, the processor slowed."""
     page = browser.page()
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", cacheDisabled=True)
@@ -120,6 +121,12 @@ def first_ok(browser, site, slowdown):
     page.send("Page.addScriptToEvaluateOnNewDocument", source=FIRST_OK_PROBE)
     if slowdown > 1:
         page.send("Emulation.setCPUThrottlingRate", rate=slowdown)
+    return page
+
+
+def first_ok(browser, site, slowdown):
+    """Enter at once on the first box: (ms to the second box, longest task in ms while drawing)."""
+    page = first_ok_page(browser, slowdown)
     page.navigate(site.url)
     page.wait_for("document.body && document.body.dataset.waiting === 'box'", 120)
     page.key("Enter")
@@ -254,14 +261,7 @@ def long_tasks(events, limit_ms):
 
 def traced_first_ok(browser, site, slowdown, limit_ms):
     """As first_ok, under the DevTools trace: the long tasks named."""
-    page = browser.page()
-    page.send("Network.enable")
-    page.send("Network.setCacheDisabled", cacheDisabled=True)
-    page.send("Network.setBypassServiceWorker", bypass=True)
-    page.emulate(800, 600, 1)
-    page.send("Page.addScriptToEvaluateOnNewDocument", source=FIRST_OK_PROBE)
-    if slowdown > 1:
-        page.send("Emulation.setCPUThrottlingRate", rate=slowdown)
+    page = first_ok_page(browser, slowdown)
     page.send("Tracing.start", categories=TRACE_CATEGORIES, transferMode="ReturnAsStream")
     page.navigate(site.url)
     page.wait_for("document.body && document.body.dataset.waiting === 'box'", 120)
