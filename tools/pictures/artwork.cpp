@@ -231,14 +231,7 @@ const Rgb kGold = Hex(0xF2C85B);
 const Rgb kCream = Hex(0xF4EBD0);
 const Rgb kInk = Hex(0x3B2616);
 
-Mask BoxMask(const Image& image, Box box, float radius) {
-    Mask mask(image.Width(), image.Height());
-    mask.RoundRect(box.x0, box.y0, box.x1, box.y1, radius);
-    return mask;
-}
-
-// The same on only the part of the image within margin pixels around the box (Mask's parts).
-// The part of the image within margin pixels around the box, as an empty mask.
+// The part of the image within margin pixels around the box, as an empty mask (Mask's parts).
 Mask BoxArea(const Image& image, Box box, int margin) {
     int left = std::max(0, static_cast<int>(std::floor(box.x0)) - margin);
     int top = std::max(0, static_cast<int>(std::floor(box.y0)) - margin);
@@ -274,64 +267,124 @@ void DrawRecess(Image& image, Box box, float radius, ColourAt fill, float depth)
     Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
 }
 
-// DrawRecess in parts, for the board's steps: part 0 the empty area, parts 1 to kRecessBands its
-// shape in bands of rows, the next kRecessBands its fill in bands of rows (as Paint does, pixel for
-// pixel), then the shade in parts (the inverted area, moved,
-// each pass of its blur, painted), then the lip in two. The masks are kept between the parts of
-// the one recess being drawn.
+// DrawRecess in parts, for the board's steps, each a small part of the work: the empty area,
+// its shape in bands of rows and its fill in bands of rows; the shade (the area copied, inverted,
+// moved, each pass of its blur in bands, kept within the area, painted); the lip (its empty area, its shape
+// in bands of rows, the area cut from it, kept within the area moved, painted). The masks are
+// kept between the parts of the one shape being drawn.
 constexpr int kRecessBand = 30;
 constexpr int kRecessBands = (kBoardHeight + kRecessBand - 1) / kRecessBand;
-constexpr int kRecessShadeParts = 6;
-constexpr int kRecessParts = 1 + 2 * kRecessBands + kRecessShadeParts + 2;
-std::optional<Mask> recessArea;
-std::optional<Mask> recessShade;
+constexpr int kBlurParts = 8;
+constexpr int kRecessShadeParts = 5 + 3 * kBlurParts;
+constexpr int kRecessLipParts = 1 + kRecessBands + 3;
+constexpr int kRecessParts = 1 + 2 * kRecessBands + kRecessShadeParts + kRecessLipParts;
+std::optional<Mask> keptShape;
+std::optional<Mask> keptShade;
+
+// Band number band of a rounded rectangle's shape: its rows band * kRecessBand on.
+void RoundRectBand(Mask& mask, Box box, float radius, int band) {
+    mask.RoundRectRows(box.x0, box.y0, box.x1, box.y1, radius, band * kRecessBand, (band + 1) * kRecessBand);
+}
 
 template <typename ColourAt>
 void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill, float depth) {
     // As DrawRecess: the masks cover the recess and room around it.
     constexpr int kMargin = 24;
     if (part == 0) {
-        recessArea = BoxArea(image, box, kMargin);
+        keptShape = BoxArea(image, box, kMargin);
         return;
     }
     --part;
-    if (part < kRecessBands) {
-        recessArea->RoundRectRows(box.x0, box.y0, box.x1, box.y1, radius, part * kRecessBand,
-                                  (part + 1) * kRecessBand);
-        return;
-    }
+    if (part < kRecessBands) return RoundRectBand(*keptShape, box, radius, part);
     part -= kRecessBands;
-    const Mask& area = *recessArea;
-    if (part < kRecessBands) {
-        for (int y = part * kRecessBand; y < std::min((part + 1) * kRecessBand, image.Height()); ++y)
-            for (int x = 0; x < image.Width(); ++x) {
-                float m = area.At(x, y);
-                if (m > 0.0005f) image.Blend(x, y, fill(x + 0.5f, y + 0.5f), m);
-            }
-        return;
-    }
+    const Mask& area = *keptShape;
+    if (part < kRecessBands)
+        return PaintRows(image, area, fill, 1.0f, part * kRecessBand, (part + 1) * kRecessBand);
     part -= kRecessBands;
     if (part == 0) {
-        recessShade = area;
-        recessShade->Invert();
+        keptShade = area;
     } else if (part == 1) {
-        recessShade = recessShade->Shifted(2, 3);
-    } else if (part < kRecessShadeParts - 1) {
-        recessShade->BlurPass(3);  // three passes make Blur(3)
-    } else if (part == kRecessShadeParts - 1) {
-        recessShade->Within(area);
-        Paint(image, *recessShade, Rgb{0, 0, 0}, depth);
-    } else if (part == kRecessShadeParts) {
-        recessShade =
-            BoxMask(image, {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1}, radius + 1, kMargin - 1);
-        recessShade->Cut(area);
-    } else {
-        Mask& lip = *recessShade;
-        lip.Within(area.Shifted(1, 1));
-        Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
-        recessShade.reset();
-        recessArea.reset();
+        keptShade->Invert();
+    } else if (part == 2) {
+        keptShade = keptShade->Shifted(2, 3);
+    } else if (part < 3 + 3 * kBlurParts) {
+        // Three passes make Blur(3).
+        keptShade->BlurPassPart(3, (part - 3) % kBlurParts, kBlurParts);
+    } else if (part == 3 + 3 * kBlurParts) {
+        keptShade->Within(area);
+    } else if (part == 4 + 3 * kBlurParts) {
+        Paint(image, *keptShade, Rgb{0, 0, 0}, depth);
     }
+    if (part < kRecessShadeParts) return;
+    part -= kRecessShadeParts;
+    Box lipBox = {box.x0 - 1, box.y0 - 1, box.x1 + 1, box.y1 + 1};
+    if (part == 0) {
+        keptShade = BoxArea(image, lipBox, kMargin - 1);
+        return;
+    }
+    --part;
+    if (part < kRecessBands) return RoundRectBand(*keptShade, lipBox, radius + 1, part);
+    part -= kRecessBands;
+    Mask& lip = *keptShade;
+    if (part == 0) {
+        lip.Cut(area);
+    } else if (part == 1) {
+        lip.Within(area.Shifted(1, 1));
+    } else {
+        Paint(image, lip, Rgb{1, 1, 1}, 0.25f);
+        keptShade.reset();
+        keptShape.reset();
+    }
+}
+
+// The thin gold inlay line around the felt, in parts: the shapes of its outer and inner edge in
+// bands of rows, the inner cut from the outer, painted.
+constexpr int kInlayParts = 1 + 2 * kRecessBands + 2;
+
+void DrawInlayPart(Image& image, int part) {
+    constexpr Box kOuter = {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6};
+    constexpr Box kInner = {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7};
+    if (part == 0) {
+        // Both on one part of the picture, which reaches past the soft edge of the outer one.
+        keptShape = BoxArea(image, kOuter, 2);
+        keptShade = keptShape;
+        return;
+    }
+    --part;
+    if (part < kRecessBands) return RoundRectBand(*keptShape, kOuter, 8, part);
+    part -= kRecessBands;
+    if (part < kRecessBands) return RoundRectBand(*keptShade, kInner, 7, part);
+    part -= kRecessBands;
+    if (part == 0) {
+        keptShape->Cut(*keptShade);
+        return;
+    }
+    Paint(image, *keptShape, kGold, 0.35f);
+    keptShape.reset();
+    keptShade.reset();
+}
+
+// The rules card's ground: its shape and shadow, then its paper in bands of rows.
+constexpr int kCardMargin = 16;
+constexpr int kCardParts =
+    1 + (static_cast<int>(kRulesCard.y1 - kRulesCard.y0) + 2 * kCardMargin + kRecessBand - 1) / kRecessBand;
+
+void DrawCardPart(Image& image, int part) {
+    if (part == 0) {
+        keptShape = BoxMask(image, kRulesCard, 6, kCardMargin);
+        Shadow(image, *keptShape, 3, 4, 3, 0.55f);
+        return;
+    }
+    int first = keptShape->Top() + (part - 1) * kRecessBand;
+    PaintRows(
+        image, *keptShape,
+        [](float x, float y) {
+            float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
+            float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
+            return Times(Hex(0xF3E6C4), 1.0f + grain - age);
+        },
+        1.0f, first, first + kRecessBand);
+    if (part == kCardParts - 1) keptShape.reset();
 }
 
 // A raised button with a cream face, a soft shadow and a bevelled edge.
@@ -422,12 +475,8 @@ bool DrawBoardStep(Image& board, int step) {
     for (int part = 0; part < kRecessParts; ++part)
         if (next()) return DrawRecessPart(board, part, kFelt, 12, Felt, 0.75f), true;
     // A thin gold inlay line around the felt.
-    if (next()) {
-        Mask inlay = BoxMask(board, {kFelt.x0 + 6, kFelt.y0 + 6, kFelt.x1 - 6, kFelt.y1 - 6}, 8);
-        inlay.Cut(BoxMask(board, {kFelt.x0 + 7, kFelt.y0 + 7, kFelt.x1 - 7, kFelt.y1 - 7}, 7));
-        Paint(board, inlay, kGold, 0.35f);
-        return true;
-    }
+    for (int part = 0; part < kInlayParts; ++part)
+        if (next()) return DrawInlayPart(board, part), true;
 
     if (next()) return DrawButtonBody(board, kRollButton), true;
     // Two dice tumbling above the label.
@@ -475,16 +524,8 @@ bool DrawBoardStep(Image& board, int step) {
     }
 
     // The rules card.
-    if (next()) {
-        Mask card = BoxMask(board, kRulesCard, 6, 16);
-        Shadow(board, card, 3, 4, 3, 0.55f);
-        Paint(board, card, [](float x, float y) {
-            float grain = (Noise(x / 5, y / 5, 31) - 0.5f) * 0.04f;
-            float age = 0.06f * Smoothstep(60, 140, std::hypot(x - 137, (y - 263) * 1.2f));
-            return Times(Hex(0xF3E6C4), 1.0f + grain - age);
-        });
-        return true;
-    }
+    for (int part = 0; part < kCardParts; ++part)
+        if (next()) return DrawCardPart(board, part), true;
     const std::array<std::string_view, 4> rules[] = {
         {"Würfeln: die Augen zählen", "zur Rundensumme.", "", ""},
         {"Eine 1: die Rundensumme", "ist verloren, der", "Computer ist dran.", ""},

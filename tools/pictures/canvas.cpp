@@ -137,10 +137,22 @@ Mask& Mask::Blur(int radius) {
 }
 
 Mask& Mask::BlurPass(int radius) {
+    BlurPassPart(radius, 0, 2);
+    return BlurPassPart(radius, 1, 2);
+}
+
+Mask& Mask::BlurPassPart(int radius, int part, int parts) {
     if (radius < 1) return *this;
+    int half = parts / 2;
+    bool across = part < half;
+    int band = across ? part : part - half;
+    int lines = across ? height_ : width_;
+    int first = lines * band / half, end = lines * (band + 1) / half;
     std::vector<float> line;
-    BlurLines(radius, width_, height_, 1, width_, line);
-    BlurLines(radius, height_, width_, width_, 1, line);
+    if (across)
+        BlurLines(radius, width_, first, end, 1, width_, line);
+    else
+        BlurLines(radius, height_, first, end, width_, 1, line);
     return *this;
 }
 
@@ -161,12 +173,13 @@ void Mask::ForBox(float x0, float y0, float x1, float y1, F coverage) {
         for (int x = left; x <= right; ++x) Put(x, y, coverage(x + 0.5f, y + 0.5f));
 }
 
-// Blurs count lines of length values each; step is the distance between neighbours in a
-// line, stride the distance between lines.
-void Mask::BlurLines(int radius, int length, int count, int step, int stride, std::vector<float>& line) {
+// Blurs the lines first..end - 1 of length values each; step is the distance between neighbours
+// in a line, stride the distance between lines.
+void Mask::BlurLines(int radius, int length, int first, int end, int step, int stride,
+                     std::vector<float>& line) {
     line.resize(length);
     float scale = 1.0f / (2 * radius + 1);
-    for (int l = 0; l < count; ++l) {
+    for (int l = first; l < end; ++l) {
         float* base = v_.data() + static_cast<size_t>(l) * stride;
         for (int i = 0; i < length; ++i) line[i] = base[static_cast<size_t>(i) * step];
         float sum = 0;

@@ -124,6 +124,9 @@ public:
     Mask& Blur(int radius);
     // One of Blur's three passes: a box blur across, then down.
     Mask& BlurPass(int radius);
+    // BlurPass in parts (an even number) steps, this one part of them: the rows across in parts / 2
+    // bands, then the columns down in as many.
+    Mask& BlurPassPart(int radius, int part, int parts);
 
 private:
     // From the picture's coordinates, within the part.
@@ -138,22 +141,31 @@ private:
     template <typename F>
     void ForBox(float x0, float y0, float x1, float y1, F coverage);
 
-    void BlurLines(int radius, int length, int count, int step, int stride, std::vector<float>& line);
+    void BlurLines(int radius, int length, int first, int end, int step, int stride,
+                   std::vector<float>& line);
 
     int left_, top_, width_, height_;
     std::vector<float> v_;
 };
 
-// Paints colour(x, y) over every pixel the mask covers, with the given opacity.
+// Paints colour(x, y) over the pixels the mask covers in the rows first..end - 1, with the given
+// opacity: a large shape a band of rows at a time.
 template <typename ColourAt>
-void Paint(Image& image, const Mask& mask, ColourAt colour, float opacity = 1.0f) {
-    int top = std::max(0, mask.Top()), bottom = std::min(image.Height(), mask.Top() + mask.Height());
+void PaintRows(Image& image, const Mask& mask, ColourAt colour, float opacity, int first, int end) {
+    int top = std::max({0, mask.Top(), first});
+    int bottom = std::min({image.Height(), mask.Top() + mask.Height(), end});
     int left = std::max(0, mask.Left()), right = std::min(image.Width(), mask.Left() + mask.Width());
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
             float m = mask.At(x, y) * opacity;
             if (m > 0.0005f) image.Blend(x, y, colour(x + 0.5f, y + 0.5f), m);
         }
+}
+
+// Paints colour(x, y) over every pixel the mask covers, with the given opacity.
+template <typename ColourAt>
+void Paint(Image& image, const Mask& mask, ColourAt colour, float opacity = 1.0f) {
+    PaintRows(image, mask, colour, opacity, mask.Top(), mask.Top() + mask.Height());
 }
 
 void Paint(Image& image, const Mask& mask, Rgb colour, float opacity = 1.0f);
