@@ -286,8 +286,11 @@ void RoundRectBand(Mask& mask, Box box, float radius, int band) {
     mask.RoundRectRows(box.x0, box.y0, box.x1, box.y1, radius, band * kRecessBand, (band + 1) * kRecessBand);
 }
 
-template <typename ColourAt>
-void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill, float depth) {
+// The recess's fill in bands of rows: its parts 1 + kRecessBands on.
+constexpr int kRecessFillPart = 1 + kRecessBands;
+
+// Every part of the recess but its fill.
+void DrawRecessShapePart(Image& image, int part, Box box, float radius, float depth) {
     // As DrawRecess: the masks cover the recess and room around it.
     constexpr int kMargin = 24;
     if (part == 0) {
@@ -296,13 +299,11 @@ void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill
     }
     --part;
     if (part < kRecessBands) return RoundRectBand(*keptShape, box, radius, part);
-    part -= kRecessBands;
+    part -= 2 * kRecessBands;
+    if (part < 0) return;  // the fill's parts (DrawRecessPart)
     const Mask& area = *keptShape;
-    if (part < kRecessBands)
-        return PaintRows(image, area, fill, 1.0f, part * kRecessBand, (part + 1) * kRecessBand);
-    part -= kRecessBands;
     if (part == 0) {
-        keptShade = area;
+        keptShade.emplace(area);
     } else if (part == 1) {
         keptShade->Invert();
     } else if (part == 2) {
@@ -337,6 +338,14 @@ void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill
     }
 }
 
+template <typename ColourAt>
+void DrawRecessPart(Image& image, int part, Box box, float radius, ColourAt fill, float depth) {
+    int band = part - kRecessFillPart;
+    if (band >= 0 && band < kRecessBands)
+        return PaintRows(image, *keptShape, fill, 1.0f, band * kRecessBand, (band + 1) * kRecessBand);
+    DrawRecessShapePart(image, part, box, radius, depth);
+}
+
 // The thin gold inlay line around the felt, in parts: the shapes of its outer and inner edge in
 // bands of rows, the inner cut from the outer, painted.
 constexpr int kInlayParts = 1 + 2 * kRecessBands + 2;
@@ -347,7 +356,7 @@ void DrawInlayPart(Image& image, int part) {
     if (part == 0) {
         // Both on one part of the picture, which reaches past the soft edge of the outer one.
         keptShape = BoxArea(image, kOuter, 2);
-        keptShade = keptShape;
+        keptShade.emplace(*keptShape);
         return;
     }
     --part;

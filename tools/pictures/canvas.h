@@ -152,8 +152,8 @@ private:
 // opacity: a large shape a band of rows at a time.
 template <typename ColourAt>
 void PaintRows(Image& image, const Mask& mask, ColourAt colour, float opacity, int first, int end) {
-    int top = std::max({0, mask.Top(), first});
-    int bottom = std::min({image.Height(), mask.Top() + mask.Height(), end});
+    int top = std::max(std::max(0, mask.Top()), first);
+    int bottom = std::min(std::min(image.Height(), mask.Top() + mask.Height()), end);
     int left = std::max(0, mask.Left()), right = std::min(image.Width(), mask.Left() + mask.Width());
     for (int y = top; y < bottom; ++y)
         for (int x = left; x < right; ++x) {
