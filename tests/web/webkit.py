@@ -172,6 +172,8 @@ class WebKit(driver.Driver):
         self.server = None
         self.ratio = None
         self.size = None
+        # Where xdotool last put the pointer on the display, in screen pixels.
+        self.pointer = None
 
     def _start(self, width, height, ratio):
         self._stop_server()
@@ -224,9 +226,14 @@ class WebKit(driver.Driver):
         return self._ask({"command": "run", "script": script})
 
     def click(self, x, y):
-        # The screen's pixels are device pixels.
-        self._xdotool("mousemove", "--sync", str(self.origin[0] + round(x * self.ratio)),
-                      str(self.origin[1] + round(y * self.ratio)), "click", "1")
+        # The screen's pixels are device pixels. xdotool's --sync waits for the pointer to move,
+        # for 15 s when it is there already: a second click on the same point is a click alone.
+        point = (self.origin[0] + round(x * self.ratio), self.origin[1] + round(y * self.ratio))
+        if point == self.pointer:
+            self._xdotool("click", "1")
+        else:
+            self._xdotool("mousemove", "--sync", str(point[0]), str(point[1]), "click", "1")
+        self.pointer = point
 
     def key(self, key):
         self._xdotool("key", "--clearmodifiers", XKEYS[key])
