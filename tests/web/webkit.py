@@ -172,8 +172,6 @@ class WebKit(driver.Driver):
         self.server = None
         self.ratio = None
         self.size = None
-        # Where xdotool last put the pointer on the display, in screen pixels.
-        self.pointer = None
 
     def _start(self, width, height, ratio):
         self._stop_server()
@@ -227,13 +225,15 @@ class WebKit(driver.Driver):
 
     def click(self, x, y):
         # The screen's pixels are device pixels. xdotool's --sync waits for the pointer to move,
-        # for 15 s when it is there already: a second click on the same point is a click alone.
+        # 15 s when it is there already: a click where the pointer is needs no move.
         point = (self.origin[0] + round(x * self.ratio), self.origin[1] + round(y * self.ratio))
-        if point == self.pointer:
+        out = subprocess.run([XDOTOOL, "getmouselocation", "--shell"], check=True, capture_output=True, text=True,
+                             env=dict(os.environ, DISPLAY=self.display.name), timeout=60).stdout
+        where = dict(line.split("=", 1) for line in out.split())
+        if (int(where["X"]), int(where["Y"])) == point:
             self._xdotool("click", "1")
         else:
             self._xdotool("mousemove", "--sync", str(point[0]), str(point[1]), "click", "1")
-        self.pointer = point
 
     def key(self, key):
         self._xdotool("key", "--clearmodifiers", XKEYS[key])
