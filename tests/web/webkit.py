@@ -208,8 +208,9 @@ class WebKit(driver.Driver):
         return answer["value"]
 
     def _xdotool(self, *arguments):
-        subprocess.run([XDOTOOL, *arguments], env=dict(os.environ, DISPLAY=self.display.name), check=True,
-                       stdout=subprocess.DEVNULL, timeout=60)
+        """Runs xdotool on the server's display; returns what it printed."""
+        return subprocess.run([XDOTOOL, *arguments], env=dict(os.environ, DISPLAY=self.display.name), check=True,
+                              stdout=subprocess.PIPE, text=True, timeout=60).stdout
 
     # ---- the driver ----
 
@@ -227,9 +228,7 @@ class WebKit(driver.Driver):
         # The screen's pixels are device pixels. xdotool's --sync waits for the pointer to move,
         # 15 s when it is there already: a click where the pointer is needs no move.
         point = (self.origin[0] + round(x * self.ratio), self.origin[1] + round(y * self.ratio))
-        out = subprocess.run([XDOTOOL, "getmouselocation", "--shell"], check=True, capture_output=True, text=True,
-                             env=dict(os.environ, DISPLAY=self.display.name), timeout=60).stdout
-        where = dict(line.split("=", 1) for line in out.split())
+        where = dict(line.split("=", 1) for line in self._xdotool("getmouselocation", "--shell").split())
         if (int(where["X"]), int(where["Y"])) == point:
             self._xdotool("click", "1")
         else:
